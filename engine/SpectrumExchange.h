@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+namespace Sunderix
+{
+inline constexpr int spectrumNumBins = 1025;
+
+/** One published set of display spectra. Bin k lies at k * sampleRate / 2048 Hz. */
+struct SpectrumFrame
+{
+    std::array<float, spectrumNumBins> outputMagnitudes {};    // |X[k]| / 2048 of output channel 0
+    std::array<float, spectrumNumBins> sidechainMagnitudes {}; // the same for the analysed sidechain channel
+    std::array<float, spectrumNumBins> binReduction {};        // 1 - bin gain of the spectral engine, 0 = none
+    int sidechainSource = -1;                                  // analysis input the frame was written with, -1 = none
+    float sampleRate = 44100.0f;
+
+    void clear() noexcept
+    {
+        outputMagnitudes.fill (0.0f);
+        sidechainMagnitudes.fill (0.0f);
+        binReduction.fill (0.0f);
+        sidechainSource = -1;
+    }
+};
+
+/** What the audio thread publishes for the displays.
+
+    Single writer (the audio thread), any number of readers (message-thread timers), no lock:
+    the writer only ever fills frames[1 - publishedFrame]; once both of its spectra are complete it
+    makes that frame the published one and increments frameCounter. A reader loads publishedFrame,
+    reads that frame, and compares frameCounter with the value it saw last to learn whether a new
+    frame arrived. The scalar values are single floats or ints overwritten every block.
+*/
+struct SpectrumExchange
+{
+    std::array<SpectrumFrame, 2> frames;
+    std::atomic<int> publishedFrame { 0 };
+    std::atomic<int> frameCounter { 0 };
+    std::atomic<float> duckingDepth { 0.0f };
+    std::array<std::atomic<float>, 1> inputDuckingDepth { { 0.0f } };
+    std::array<std::atomic<int>, 1> inputBandMode { { 0 } };
+    std::atomic<float> currentGain { 1.0f };
+    std::atomic<float> sidechainPeak { 0.0f };
+};
+
+} // namespace Sunderix

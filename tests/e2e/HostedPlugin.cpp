@@ -1,0 +1,60 @@
+#include "HostedPlugin.h"
+
+namespace SunderixHostTest
+{
+juce::String formatName (Format format)
+{
+    return format == Format::vst3 ? "VST3" : "LV2";
+}
+
+HostedPlugin::HostedPlugin (Format format, double sampleRate, int blockSize)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+
+    if (format == Format::vst3)
+    {
+        pluginFormat = std::make_unique<juce::VST3PluginFormat>();
+        pluginFormat->findAllTypesForFile (found, SUNDERIX_VST3_BUNDLE);
+    }
+    else
+    {
+        pluginFormat = std::make_unique<juce::LV2PluginFormat>();
+        const auto bundle = juce::File (SUNDERIX_LV2_BUNDLE);
+        const auto uris = pluginFormat->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+
+        for (const auto& uri : uris)
+            if (uri.containsIgnoreCase ("sunderix"))
+                pluginFormat->findAllTypesForFile (found, uri);
+    }
+
+    if (found.isEmpty())
+    {
+        error = "no plug-in found in the " + formatName (format) + " bundle";
+        return;
+    }
+
+    description = *found.getFirst();
+    instance = pluginFormat->createInstanceFromDescription (description, sampleRate, blockSize, error);
+}
+
+HostedPlugin::~HostedPlugin()
+{
+    instance.reset();
+    pluginFormat.reset();
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+void setParameterText (juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    parameter.setValueNotifyingHost (parameter.getValueForText (text));
+}
+
+} // namespace SunderixHostTest

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace SunderixHostTest
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+juce::String formatName (Format format);
+
+/** Loads the built bundle of one format the way a host does, and keeps the format alive as long as the instance. */
+struct HostedPlugin
+{
+    HostedPlugin (Format format, double sampleRate, int blockSize);
+    ~HostedPlugin();
+
+    juce::AudioPluginInstance& operator*() const { return *instance; }
+    juce::AudioPluginInstance* operator->() const { return instance.get(); }
+
+    std::unique_ptr<juce::AudioPluginFormat> pluginFormat;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::String error;
+};
+
+/** The hosted parameter whose name is the given one, or nullptr. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
+
+/** Sets a hosted parameter to a plain value, converting through the text the plug-in accepts. */
+void setParameterText (juce::AudioProcessorParameter& parameter, const juce::String& text);
+
+} // namespace SunderixHostTest
