@@ -1,0 +1,84 @@
+#include "engine/DelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Sunderix
+{
+namespace
+{
+/** The longest lookahead the line must hold. */
+constexpr double maximumDelayMs = 25.0;
+} // namespace
+
+void DelayLine::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
+{
+    sampleRate = newSampleRate;
+
+    // An unusable rate still leaves a valid (if useless) line rather than an empty one.
+    const double delayCapacity = std::ceil (sampleRate * maximumDelayMs / 1000.0);
+    const int maximumDelaySamples = std::isfinite (delayCapacity) && delayCapacity > 0.0 ? (int) std::min (delayCapacity, 1.0e8) : 0;
+    size = std::max (1, std::max (0, maximumBlockSize) + maximumDelaySamples);
+
+    const auto channelCount = (size_t) std::max (0, numChannels);
+    buffers.resize (channelCount);
+
+    for (auto& buffer : buffers)
+        buffer.assign ((size_t) size, 0.0f);
+
+    writePositions.assign (channelCount, 0);
+    delaySamples = 0;
+}
+
+void DelayLine::setDelayMs (float ms) noexcept
+{
+    const double samples = std::round ((double) ms * sampleRate / 1000.0);
+
+    // A longer delay than the line holds would read outside it; a negative one would read the future.
+    if (!std::isfinite (samples))
+        delaySamples = 0;
+    else
+        delaySamples = (int) std::clamp (samples, 0.0, (double) std::max (0, size - 1));
+}
+
+void DelayLine::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const int numToProcess = std::min (getNumChannels(), numChannels);
+
+    for (int c = 0; c < numToProcess; ++c)
+    {
+        float* data = channels[c];
+
+        if (data == nullptr)
+            continue;
+
+        auto& buffer = buffers[(size_t) c];
+        int w = writePositions[(size_t) c];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            buffer[(size_t) w] = data[i];
+
+            int r = w - delaySamples;
+
+            if (r < 0)
+                r += size;
+
+            data[i] = buffer[(size_t) r];
+
+            if (++w == size)
+                w = 0;
+        }
+
+        writePositions[(size_t) c] = w;
+    }
+}
+
+void DelayLine::clear() noexcept
+{
+    for (auto& buffer : buffers)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+
+    std::fill (writePositions.begin(), writePositions.end(), 0);
+}
+} // namespace Sunderix

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "engine/BiquadSection.h"
+
+#include <array>
+
+namespace Sunderix
+{
+/** Shapes the sidechain before detection: an optional Butterworth high-pass and low-pass
+    (12, 24 or 48 dB per octave), then, whenever either is on, a 10 Hz DC blocker and a level
+    compensation that gives the filtered signal back up to 20 dB, so that filtering away most
+    of a bass-heavy sidechain does not make the detector miss it.
+
+    Engines call process() only while isActive(); otherwise the sidechain is used untouched.
+*/
+class SidechainConditioner
+{
+public:
+    /** One second-order section in double precision, a0 normalised to 1. */
+    struct Coefficients
+    {
+        double b0, b1, b2, a1, a2;
+    };
+
+    /** Stores the rate, derives the DC blocker and the level followers from it, redesigns both
+        filters and clears all state.
+    */
+    void prepare (double newSampleRate);
+
+    /** Copies the switch; redesigns only when the corner moved by more than 0.1 Hz or the
+        slope index (0 = 12, 1 = 24, 2 = 48 dB/oct) changed.
+        @returns true when it redesigned.
+    */
+    bool setHighPass (bool enabled, float frequencyHz, int slopeIndex) noexcept;
+
+    /** The low-pass counterpart of setHighPass(). */
+    bool setLowPass (bool enabled, float frequencyHz, int slopeIndex) noexcept;
+
+    /** Designs both filters for the current corners and writes them into every section of
+        their cascades. The section states are kept.
+    */
+    void redesign() noexcept;
+
+    /** Clears the sections, the DC blocker and both level followers; the settings stay. */
+    void reset() noexcept;
+
+    /** True when either filter is switched on. */
+    bool isActive() const noexcept { return hpEnabled || lpEnabled; }
+
+    /** One sidechain sample. A non-finite sample counts as silence, so it can never poison
+        the filter state or the level followers. While neither filter is on the sample is
+        returned as it is.
+    */
+    float process (float x) noexcept;
+
+    /** The corner actually designed: limited to 0.499 of the sample rate and to at least 1 Hz. */
+    static double clampCornerFrequency (double frequencyHz, double rate) noexcept;
+
+    /** One 12 dB/oct Butterworth high-pass section by the bilinear transform with prewarping. */
+    static Coefficients designHighPass (double frequencyHz, double rate) noexcept;
+
+    /** One 12 dB/oct Butterworth low-pass section by the bilinear transform with prewarping. */
+    static Coefficients designLowPass (double frequencyHz, double rate) noexcept;
+
+    /** Sections run for a slope index: 2 for 24 dB/oct, 4 for 48 dB/oct, 1 for anything else. */
+    static int sectionCount (int slopeIndex) noexcept;
+
+    bool isHighPassEnabled() const noexcept { return hpEnabled; }
+    bool isLowPassEnabled() const noexcept { return lpEnabled; }
+    float getHighPassFrequency() const noexcept { return hpFreq; }
+    float getLowPassFrequency() const noexcept { return lpFreq; }
+    int getHighPassSlope() const noexcept { return hpSlope; }
+    int getLowPassSlope() const noexcept { return lpSlope; }
+    float getDcCoef() const noexcept { return dcCoef; }
+    float getLevelDecay() const noexcept { return levelDecay; }
+    float getPreLevel() const noexcept { return preLevel; }
+    float getPostLevel() const noexcept { return postLevel; }
+
+private:
+    static constexpr int maxSections = 4;
+
+    bool hpEnabled = false, lpEnabled = false;
+    float hpFreq = 100.0f, lpFreq = 10000.0f;
+    int hpSlope = 0, lpSlope = 0;
+    std::array<BiquadSection, maxSections> highPass;
+    std::array<BiquadSection, maxSections> lowPass;
+    float dcX1 = 0.0f, dcY1 = 0.0f;
+    float dcCoef = 0.995f;
+    float preLevel = 0.0f, postLevel = 0.0f;
+    float levelDecay = 0.999f;
+    double sampleRate = 44100.0;
+};
+} // namespace Sunderix
