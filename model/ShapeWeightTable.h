@@ -1,0 +1,85 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+namespace Sunderix
+{
+/** Transform size the per-bin weights belong to. */
+inline constexpr int shapeFftSize = 2048;
+
+/** Number of bins of a shapeFftSize-point real transform: shapeFftSize / 2 + 1. */
+inline constexpr int shapeNumBins = shapeFftSize / 2 + 1;
+
+/** The most nodes a spectral shape holds. */
+inline constexpr int maxShapePoints = 6;
+
+/** Per-bin shaper weights, double-buffered so that one thread can replace them while
+    another reads them without a lock.
+
+    The hand-over rule: a single writer fills the inactive table completely (beginWrite),
+    and only then flips the active index to it (publish). A reader loads the active index
+    and reads that table (getActive). The release store in publish and the acquire load in
+    getActive make every weight written before the flip visible to a reader that sees the
+    new index. Nothing stops a reader that is still inside the old table while the writer
+    flips twice more from seeing a mixture of two complete tables; with weights that only
+    change on user edits that is a one-hop blend, never a half-initialised value.
+
+    A weight of 1.0 means no extra ducking; smaller weights mean more.
+*/
+class ShapeWeightTable
+{
+public:
+    /** Both tables neutral (1.0), table 0 active. */
+    ShapeWeightTable() noexcept { resetToNeutral(); }
+
+    /** Reader side: the complete, current table of shapeNumBins weights. Load the pointer
+        once per pass and read only through it; the writer never touches this table until
+        it has published another one.
+    */
+    const float* getActive() const noexcept
+    {
+        return weights[(size_t) activeIndex.load (std::memory_order_acquire)].data();
+    }
+
+    /** Writer side: the inactive table, to be filled completely before publish(). Only
+        one thread may write.
+    */
+    float* beginWrite() noexcept
+    {
+        return weights[(size_t) (1 - activeIndex.load (std::memory_order_relaxed))].data();
+    }
+
+    /** Writer side: makes the table handed out by beginWrite() the active one. */
+    void publish() noexcept
+    {
+        activeIndex.store (1 - activeIndex.load (std::memory_order_relaxed), std::memory_order_release);
+    }
+
+    /** Writer side: copies shapeNumBins weights into the inactive table and publishes it. */
+    void copyFrom (const float* newWeights) noexcept
+    {
+        std::copy (newWeights, newWeights + shapeNumBins, beginWrite());
+        publish();
+    }
+
+    /** Sets both tables to 1.0 and makes table 0 active. This writes the table a reader may
+        be using, so call it only while no reader runs (when preparing).
+    */
+    void resetToNeutral() noexcept
+    {
+        for (auto& table : weights)
+            table.fill (1.0f);
+
+        activeIndex.store (0, std::memory_order_release);
+    }
+
+    /** Which of the two tables is active, 0 or 1. */
+    int getActiveIndex() const noexcept { return activeIndex.load (std::memory_order_acquire); }
+
+private:
+    std::array<std::array<float, shapeNumBins>, 2> weights{};
+    std::atomic<int> activeIndex{0};
+};
+} // namespace Sunderix
