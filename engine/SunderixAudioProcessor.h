@@ -1,22 +1,30 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include "engine/FullscaleEngine.h"
 #include "engine/InputSettings.h"
 #include "engine/ReductionSlot.h"
+#include "engine/SpectralEngine.h"
 #include "engine/SpectrumExchange.h"
+#include "model/ShapeWeightTable.h"
 
 #include <array>
 #include <atomic>
 
 namespace Sunderix
 {
-/** The plug-in instance a host creates: identity, buses, parameters, the lifecycle and latency. */
+/** The plug-in instance a host creates. It owns the parameters, both ducking engines and the
+    data published for the editor; once per block it takes a parameter snapshot, lets exactly
+    one engine process, and publishes what happened.
+*/
 class SunderixAudioProcessor : public juce::AudioProcessor
 {
 public:
     /** The spectral engine's analysis length: the fixed part of its latency. */
-    static constexpr int spectralLatencySamples = 2048;
+    static constexpr int spectralLatencySamples = SpectralEngine::fftSize;
+    static constexpr int analysisSize = 2048;
 
     SunderixAudioProcessor();
     ~SunderixAudioProcessor() override;
@@ -49,7 +57,23 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    FullscaleEngine& getFullscaleEngine() noexcept { return fullscaleEngine; }
+    SpectralEngine& getSpectralEngine() noexcept { return spectralEngine; }
+    GainEnvelope& getGainEnvelope() noexcept { return fullscaleEngine.getGainEnvelope(); }
+    SpectralShape& getSpectralShape() noexcept { return spectralEngine.getShape(); }
+    ShapeWeightTable& getShapeWeights() noexcept { return shapeWeights; }
+    const SpectrumExchange& getSpectrumExchange() const noexcept { return spectrumExchange; }
+
+    /** The reduction values of the latest processed block. */
+    ReductionSlot getLatestReduction() const noexcept { return reductionSlots[(size_t) latestReductionSlot.load()]; }
+    bool isSidechainConnected() const noexcept { return sidechainConnected.load(); }
+    bool isSidechainActive() const noexcept { return sidechainActive.load(); }
+
     const juce::String& getSidechainLabel() const noexcept { return sidechainLabel; }
+    void setSidechainLabel (const juce::String& newLabel) { sidechainLabel = newLabel; }
+    int getAnalysisInputIndex() const noexcept { return analysisInputIndex.load(); }
+    void setAnalysisInputIndex (int newIndex) noexcept { analysisInputIndex.store (newIndex); }
+
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     bool isSpectralActive() const noexcept { return spectralActive; }
     bool isHostTempoValid() const noexcept { return hostTempoValid; }
@@ -60,17 +84,79 @@ public:
     void updateLatency();
 
 private:
+    /** The parameters' value atomics, looked up once so that no block searches by string. */
+    struct ParameterValues
+    {
+        explicit ParameterValues (juce::AudioProcessorValueTreeState& tree);
+
+        std::atomic<float>* outputGain;
+        std::atomic<float>* pumpEnabled;
+        std::atomic<float>* envelopeMode;
+        std::atomic<float>* envelopeTriggerDb;
+        std::atomic<float>* envelopeLengthMs;
+        std::atomic<float>* enabled;
+        std::atomic<float>* duckAmount;
+        std::atomic<float>* attackTime;
+        std::atomic<float>* releaseTime;
+        std::atomic<float>* releaseShape;
+        std::atomic<float>* holdTime;
+        std::atomic<float>* muteEnabled;
+        std::atomic<float>* muteLength;
+        std::atomic<float>* bandMode;
+        std::atomic<float>* bandLowFreq;
+        std::atomic<float>* bandHighFreq;
+        std::atomic<float>* releaseSyncEnabled;
+        std::atomic<float>* releaseSyncDivision;
+        std::atomic<float>* lookahead;
+        std::atomic<float>* hpEnabled;
+        std::atomic<float>* hpFreq;
+        std::atomic<float>* hpSlope;
+        std::atomic<float>* lpEnabled;
+        std::atomic<float>* lpFreq;
+        std::atomic<float>* lpSlope;
+    };
+
     void queryHostTempo();
     void takeParameterSnapshot();
-    int mainDelaySamples() const noexcept;
+    void readInputSettingsDirectly();
+    void updateSidechainFilters (SidechainConditioner& conditioner) noexcept;
+    void configureSpectralEngine() noexcept;
+    float effectiveReleaseMs() const noexcept;
+    void publishAnalysis (const juce::AudioBuffer<float>& buffer, const float* sidechain, int numSamples, float inputDuckingDepth, float duckingDepth) noexcept;
+    bool collectSpectrum (std::array<float, 2 * analysisSize>& fifo, int& fill, const float* samples, int numSamples, std::array<float, spectrumNumBins>& magnitudes) noexcept;
 
-    bool sidechainActive = false;
-    bool sidechainConnected = false;
+    std::atomic<bool> sidechainActive { false };
+    std::atomic<bool> sidechainConnected { false };
     juce::AudioProcessorValueTreeState parameters;
+    ParameterValues values { parameters };
+    FullscaleEngine fullscaleEngine;
+    SpectralEngine spectralEngine;
     bool spectralActive = false;
+    std::atomic<bool> spectralResetPending { false };
+    bool spectralConfigurePending = false;
+    std::atomic<bool> fullscaleResetPending { false };
+    std::array<ReductionSlot, 2> reductionSlots {};
+    std::atomic<int> latestReductionSlot { 0 };
+    SpectrumExchange spectrumExchange;
+    ShapeWeightTable shapeWeights;
+    juce::dsp::FFT analysisFft { 11 };
+    juce::dsp::WindowingFunction<float> analysisWindow { (size_t) analysisSize, juce::dsp::WindowingFunction<float>::blackmanHarris, true };
+    std::array<float, 2 * analysisSize> outputFifo {};
+    int outputFifoFill = 0;
+    std::array<float, 2 * analysisSize> sidechainFifo {};
+    int sidechainFifoFill = 0;
+    std::atomic<int> analysisInputIndex { 0 };
+    int lastAnalysisInputIndex = -1;
+    bool outputSpectrumReady = false, sidechainSpectrumReady = false;
     InputSettings inputSettings;
+    float lastOutputGainDb = 0.0f;
+    int lastBandMode = 0;
+    float lastBandLowHz = 0.0f, lastBandHighHz = 0.0f;
+    std::atomic<float>* bandModeValue = nullptr;
     double currentSampleRate = 44100.0;
     std::atomic<bool> preparing { false };
+    // True between prepareToPlay and releaseResources, while the host may be running blocks.
+    std::atomic<bool> prepared { false };
     juce::String sidechainLabel { "SC" };
     bool hostTempoValid = false;
     float hostBpm = 120.0f;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace Sunderix
+{
+/** The per-bin ducking envelope of the spectral engine. Once per 512-sample frame it takes the
+    sidechain's bin magnitudes and drives each bin's reduction toward full depth where the
+    sidechain has energy, then holds and releases the whole frame together once it goes quiet.
+
+    Written for one row per sidechain input; exactly one row exists. Plain arrays, no allocation.
+*/
+class SpectralDetector
+{
+public:
+    static constexpr int numBins = 1025;
+    static constexpr int numRows = 1;
+    static constexpr int hopSize = 512;
+
+    void prepare (double newSampleRate) noexcept;
+
+    /** All arrays to 0, flags false, counters 0. */
+    void reset() noexcept;
+
+    /** One frame of sidechain magnitudes (numBins values) for a row. */
+    void update (int row, const float* magnitudes, float attackMs, float releaseMs, float holdMs, int releaseShape) noexcept;
+
+    /** The bin's gain for one enabled input of the given depth (0..1); 1 while disabled. */
+    float getGain (int bin, bool inputEnabled, float duckAmount) const noexcept;
+
+    float getActivity (int row, int bin) const noexcept { return activity[(std::size_t) row][(std::size_t) bin]; }
+    float getReduction (int row, int bin) const noexcept { return reduction[(std::size_t) row][(std::size_t) bin]; }
+    bool isActive (int row) const noexcept { return active[(size_t) row]; }
+    bool isReleasing (int row) const noexcept { return releasing[(size_t) row]; }
+    float getFrameRate() const noexcept { return frameRate; }
+
+    /** The spectral release curves, gentler at the start than the broadband ones; "Hold+Release"
+        has no plateau here and releases like "Exponential".
+    */
+    static float releaseCurve (int releaseShape, float h) noexcept;
+
+private:
+    using BinArray = std::array<float, numBins>;
+
+    double sampleRate = 44100.0;
+    float frameRate = 44100.0f / (float) hopSize;
+
+    std::array<BinArray, numRows> activity {}, reduction {}, releaseStart {};
+    std::array<bool, numRows> active {}, releasing {};
+    std::array<int, numRows> holdFrames {}, releaseFrames {}, releaseCounter {};
+};
+
+} // namespace Sunderix

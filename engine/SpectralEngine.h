@@ -1,0 +1,141 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/DelayLine.h"
+#include "engine/DuckingEnvelope.h"
+#include "engine/MuteWindow.h"
+#include "engine/SidechainConditioner.h"
+#include "engine/SpectralDetector.h"
+#include "model/SpectralShape.h"
+
+#include <array>
+#include <complex>
+
+namespace Sunderix
+{
+/** The engine that runs whenever envelope mode is off. The main signal goes through a
+    2048-point short-time transform with a new frame every 512 samples; in "Spectral" band mode
+    only the bins in which the sidechain has energy are lowered (deepened by the user's spectral
+    shape), in "Fullscale" band mode one broadband gain from a DuckingEnvelope scales the
+    resynthesised signal. The main signal leaves exactly 2048 samples plus the lookahead later.
+
+    Everything is sized at construction or in prepare(); process() never allocates.
+*/
+class SpectralEngine
+{
+public:
+    static constexpr int fftOrder = 11;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int numBins = fftSize / 2 + 1;
+    static constexpr int hopSize = 512;
+    static constexpr int outputRingSize = 2 * fftSize;
+    static constexpr int bandModeSpectral = 0;
+    static constexpr int bandModeFullscale = 1;
+
+    struct Settings
+    {
+        float duckAmount = 1.0f;
+        float attackMs = 0.0f;
+        float releaseMs = 100.0f;
+        float holdMs = 0.0f;
+        int releaseShape = 1;
+        bool enabled = false;
+        bool muteEnabled = false;
+        float muteLengthMs = 5.0f;
+        int bandMode = bandModeSpectral;
+        float bandLowHz = 0.0f;
+        float bandHighHz = 0.0f;
+        float lookaheadMs = 0.0f;
+    };
+
+    SpectralEngine();
+
+    void prepare (double newSampleRate, int maximumBlockSize);
+    void reset() noexcept;
+    void configure (const Settings& newSettings) noexcept;
+    void updateLookahead() noexcept;
+
+    /** Ducks channels 0 and 1 of the buffer in place. sidechain is the sidechain's first
+        channel, or nullptr when there is none.
+    */
+    void process (juce::AudioBuffer<float>& buffer, const float* sidechain, int numSamples) noexcept;
+
+    /** The shaper weights to use; the processor points this at its own table. */
+    void setWeightTable (const ShapeWeightTable* table) noexcept { weightTable = table; }
+
+    void setOutputGain (float newGain) noexcept { outputGain = newGain; }
+    SidechainConditioner& getConditioner() noexcept { return conditioner; }
+    SpectralShape& getShape() noexcept { return shape; }
+    const SpectralShape& getShape() const noexcept { return shape; }
+
+    /** The lookahead delay of the main signal, in samples (the transform's 2048 come on top). */
+    int getMainDelaySamples() const noexcept { return mainDelay.getDelaySamples(); }
+    const Settings& getSettings() const noexcept { return settings; }
+
+    /** 1 - bin gain of the last frame, possibly raised by the broadband gain of the last block. */
+    const float* getBinReduction() const noexcept { return binReduction.data(); }
+    float getInputDuckingDepth() const noexcept { return inputDuckingDepth; }
+    float getDuckingDepth() const noexcept { return duckingDepth; }
+    const SpectralDetector& getDetector() const noexcept { return detector; }
+
+private:
+    struct FrameSettings
+    {
+        float duckAmount = 1.0f;
+        bool enabled = false;
+        int bandMode = bandModeSpectral;
+    };
+
+    void runFrame() noexcept;
+    void analyseMain() noexcept;
+    void analyseSidechain() noexcept;
+    void applyBinGains() noexcept;
+    void resynthesise() noexcept;
+    void transformRing (const float* ring) noexcept;
+
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, fftSize> window {};
+    std::array<float, 2 * fftSize> work {};
+    SpectralDetector detector;
+    DelayLine mainDelay;
+    float appliedLookaheadMs = 0.0f;
+    bool prepared = false;
+    double sampleRate = 44100.0;
+    float outputGain = 1.0f;
+
+    std::array<std::array<float, fftSize>, 2> inputRing {};
+    std::array<float, fftSize> sidechainRing {};
+    std::array<std::array<float, outputRingSize>, 2> outputRing {};
+    std::array<std::array<std::complex<float>, numBins>, 2> mainSpectrum {};
+    std::array<float, numBins> sidechainMagnitudes {};
+    std::array<float, numBins> binReduction {};
+
+    // The broadband gain computed from sidechain sample n must scale the output sample that
+    // carries main sample n, which leaves the transform fftSize samples later.
+    std::array<float, fftSize> broadbandGainRing {};
+
+    int inIndex = 0;
+    int outReadIndex = 0;
+    int outWriteIndex = hopSize;
+    int hopCounter = hopSize;
+
+    Settings settings;
+    FrameSettings frameSettings;
+    float inputDuckingDepth = 0.0f;
+    float duckingDepth = 0.0f;
+
+    MuteWindow mute { MuteWindow::Variant::spectral };
+    SidechainConditioner conditioner;
+    SpectralShape shape;
+    const ShapeWeightTable* weightTable = nullptr;
+    DuckingEnvelope broadband;
+    float smoothedGain = 1.0f;
+    float gainSmoothing = 0.0f;
+    int quietCount = 0;
+    bool sidechainQuiet = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectralEngine)
+};
+
+} // namespace Sunderix

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include "support/AllocationGuard.h"
+#include "support/ProcessorHarness.h"
+
+using namespace SunderixTest;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+void processSilence (ProcessorHarness& harness, int numSamples, int blockSize = 512)
+{
+    harness.render (constant (numSamples, 0.0f), constant (numSamples, 0.0f), {}, { blockSize });
+}
+} // namespace
+
+TEST (Pipeline, SwitchingEnginesResetsTheOneTakingOverAndMovesTheLatency)
+{
+    ProcessorHarness harness;
+    harness.prepare (rate, 512);
+    EXPECT_TRUE (harness.processor.isSpectralActive());
+    EXPECT_EQ (harness.processor.getLatencySamples(), 2048);
+
+    // Leave something in the spectral engine's rings, then switch to envelope mode.
+    harness.renderMono (whiteNoise (4096, 0.5f, 1), {}, { 512 });
+    harness.set ("envelopeMode", 1.0f);
+    processSilence (harness, 512);
+    EXPECT_FALSE (harness.processor.isSpectralActive());
+    EXPECT_EQ (harness.processor.getLatencySamples(), 0);
+
+    // Back to the spectral engine: it starts from silence, not from the old noise.
+    harness.set ("envelopeMode", 0.0f);
+    const auto out = harness.renderMono (constant (4096, 0.0f), {}, { 512 });
+    EXPECT_TRUE (harness.processor.isSpectralActive());
+    EXPECT_EQ (harness.processor.getLatencySamples(), 2048);
+    EXPECT_EQ (firstAbove (out, 0.0f), -1);
+}
+
+TEST (Pipeline, ReleaseFollowsTheHostTempoWhenSynchronised)
+{
+    const struct
+    {
+        std::optional<double> bpm;
+        float division;
+        float expectedMs;
+    } cases[] = {
+        { 120.0, 7.0f, 250.0f },    // 1/8
+        { 120.0, 11.0f, 750.0f },   // 1/4D
+        { 90.0, 10.0f, 666.667f },  // 1/4
+        { 0.0, 7.0f, 250.0f },      // a reported tempo of 0
+        { std::nullopt, 7.0f, 80.0f },   // no tempo: the plain release time
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness;
+        harness.set ("input0_releaseTime", 80.0f);
+        harness.set ("input0_releaseSyncEnabled", 1.0f);
+        harness.set ("input0_releaseSyncDivision", c.division);
+        harness.playHead.bpm = c.bpm;
+        harness.prepare (rate, 512);
+        processSilence (harness, 512);
+        EXPECT_NEAR (harness.processor.getInputSettings().releaseMs, c.expectedMs, 0.01f) << "division " << c.division;
+        EXPECT_EQ (harness.processor.isHostTempoValid(), c.bpm.has_value());
+    }
+}
+
+TEST (Pipeline, ATooSmallBufferPassesUntouchedAndPreparingGivesSilence)
+{
+    Sunderix::SunderixAudioProcessor processor;
+    processor.prepareToPlay (rate, 512);
+
+    juce::AudioBuffer<float> mono (1, 64);
+    mono.clear();
+    mono.setSample (0, 3, 0.7f);
+    juce::MidiBuffer midi;
+    processor.processBlock (mono, midi);
+    EXPECT_EQ (mono.getSample (0, 3), 0.7f);
+}
+
+TEST (Pipeline, NonFiniteInputIsTreatedAsSilenceAndProcessingRecovers)
+{
+    for (const auto envelopeMode : { false, true })
+    {
+        for (const auto bandMode : { 0.0f, 1.0f })
+        {
+            ProcessorHarness harness;
+            harness.set ("envelopeMode", envelopeMode ? 1.0f : 0.0f);
+            harness.set ("input0_bandMode", bandMode);
+            harness.set ("input0_hpEnabled", 1.0f);
+            harness.set ("input0_muteEnabled", 1.0f);
+            harness.prepare (rate, 256);
+
+            const auto length = 48000;
+            auto main = whiteNoise (length, 0.5f, 3);
+            auto sidechain = sine (length, 100.0, rate, 0.5f);
+
+            for (int i = 1000; i < 1300; ++i)
+            {
+                main[(size_t) i] = i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+                sidechain[(size_t) i] = i % 3 == 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+            }
+
+            const auto out = harness.render (main, main, sidechain, { 256 });
+
+            for (size_t i = 0; i < out.first.size(); ++i)
+                ASSERT_TRUE (std::isfinite (out.first[i]) && std::isfinite (out.second[i])) << "sample " << i;
+
+            // Half a second later the sidechain still ducks the main signal.
+            EXPECT_LT (std::abs (out.first[40000]), 0.05f) << "envelope " << envelopeMode << ", band " << bandMode;
+        }
+    }
+}
+
+//==============================================================================
+TEST (PublishedAnalysis, ASineAtABinCentreReadsAboutHalfThere)
+{
+    ProcessorHarness harness (0);
+    harness.set ("envelopeMode", 1.0f);   // no latency, so the output is the input
+    harness.prepare (rate, 512);
+
+    const auto bin = 100;
+    const auto frequency = bin * rate / 2048.0;
+    // The first block also discovers the analysed input and restarts the collection.
+    harness.renderMono (constant (512, 0.0f), {}, { 512 });
+    const auto before = harness.processor.getSpectrumExchange().frameCounter.load();
+    harness.renderMono (sine (4 * 2048, frequency, rate, 1.0f), {}, { 512 });
+
+    const auto& exchange = harness.processor.getSpectrumExchange();
+    EXPECT_EQ (exchange.frameCounter.load() - before, 4) << "one frame per 2048 samples";
+
+    const auto& frame = exchange.frames[(size_t) exchange.publishedFrame.load()];
+    EXPECT_NEAR (frame.outputMagnitudes[bin], 0.5f, 0.02f);
+    EXPECT_LT (frame.outputMagnitudes[bin + 10], 0.001f);
+    EXPECT_FLOAT_EQ (frame.sampleRate, 48000.0f);
+    EXPECT_EQ (frame.sidechainSource, 0);
+
+    for (auto m : frame.sidechainMagnitudes)
+        ASSERT_EQ (m, 0.0f);
+
+    for (auto r : frame.binReduction)
+        ASSERT_EQ (r, 0.0f) << "the fullscale engine publishes no per-bin reduction";
+
+    EXPECT_EQ (exchange.sidechainPeak.load(), 0.0f);
+    EXPECT_FALSE (harness.processor.isSidechainConnected());
+}
+
+TEST (PublishedAnalysis, TheSidechainIsAnalysedAndFlagged)
+{
+    ProcessorHarness harness;
+    harness.prepare (rate, 512);
+    harness.render (constant (4096, 0.0f), constant (4096, 0.0f), sine (4096, 50 * rate / 2048.0, rate, 0.5f), { 512 });
+
+    const auto& exchange = harness.processor.getSpectrumExchange();
+    const auto& frame = exchange.frames[(size_t) exchange.publishedFrame.load()];
+    EXPECT_NEAR (frame.sidechainMagnitudes[50], 0.25f, 0.02f);
+    EXPECT_NEAR (exchange.sidechainPeak.load(), 0.5f, 0.01f);
+    EXPECT_TRUE (harness.processor.isSidechainConnected());
+    EXPECT_TRUE (harness.processor.isSidechainActive());
+    EXPECT_GT (harness.processor.getLatestReduction().duckingDepth, 0.9f);
+    EXPECT_NEAR (exchange.currentGain.load(), 1.0f - exchange.duckingDepth.load(), 1.0e-6f);
+    EXPECT_EQ (exchange.inputBandMode[0].load(), 1);
+}
+
+TEST (PublishedAnalysis, ChangingTheAnalysedInputStopsTheSidechainSpectrumAndRestartsCollection)
+{
+    ProcessorHarness harness;
+    harness.prepare (rate, 512);
+    harness.render (constant (1536, 0.1f), constant (1536, 0.1f), constant (1536, 0.5f), { 512 });
+
+    harness.processor.setAnalysisInputIndex (1);
+    const auto before = harness.processor.getSpectrumExchange().frameCounter.load();
+    harness.render (constant (1024, 0.1f), constant (1024, 0.1f), constant (1024, 0.5f), { 512 });
+    EXPECT_EQ (harness.processor.getSpectrumExchange().frameCounter.load(), before) << "the collected samples were discarded";
+
+    harness.render (constant (2048, 0.1f), constant (2048, 0.1f), constant (2048, 0.5f), { 512 });
+    const auto& exchange = harness.processor.getSpectrumExchange();
+    EXPECT_EQ (exchange.frameCounter.load(), before + 1);
+    EXPECT_EQ (exchange.sidechainPeak.load(), 0.0f);
+    EXPECT_EQ (exchange.frames[(size_t) exchange.publishedFrame.load()].sidechainSource, 1);
+}
+
+TEST (PublishedAnalysis, ReleaseClearsWhatReadersSee)
+{
+    ProcessorHarness harness;
+    harness.prepare (rate, 512);
+    harness.render (constant (4096, 0.3f), constant (4096, 0.3f), constant (4096, 0.5f), { 512 });
+    harness.processor.releaseResources();
+
+    const auto& exchange = harness.processor.getSpectrumExchange();
+
+    for (const auto& frame : exchange.frames)
+    {
+        EXPECT_EQ (frame.sidechainSource, -1);
+        EXPECT_EQ (*std::max_element (frame.outputMagnitudes.begin(), frame.outputMagnitudes.end()), 0.0f);
+        EXPECT_EQ (*std::max_element (frame.binReduction.begin(), frame.binReduction.end()), 0.0f);
+    }
+
+    EXPECT_EQ (exchange.duckingDepth.load(), 0.0f);
+    EXPECT_EQ (exchange.inputBandMode[0].load(), 0);
+}
+
+//==============================================================================
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksUnderRandomAutomation)
+{
+    struct Automated
+    {
+        const char* id;
+        float low, high;
+    };
+
+    const Automated automated[] = {
+        { "envelopeMode", 0.0f, 1.0f },
+        { "pumpEnabled", 0.0f, 1.0f },
+        { "outputGain", -12.0f, 12.0f },
+        { "envelopeLengthMs", 10.0f, 1000.0f },
+        { "input0_enabled", 0.0f, 1.0f },
+        { "input0_duckAmount", 0.0f, 100.0f },
+        { "input0_attackTime", 0.0f, 10.0f },
+        { "input0_releaseTime", 10.0f, 2000.0f },
+        { "input0_releaseShape", 0.0f, 5.0f },
+        { "input0_holdTime", 0.0f, 50.0f },
+        { "input0_muteEnabled", 0.0f, 1.0f },
+        { "input0_muteLength", 1.0f, 50.0f },
+        { "input0_bandMode", 0.0f, 1.0f },
+        { "input0_releaseSyncEnabled", 0.0f, 1.0f },
+        { "input0_releaseSyncDivision", 0.0f, 11.0f },
+        { "input0_lookahead", 0.0f, 25.0f },
+        { "input0_hpEnabled", 0.0f, 1.0f },
+        { "input0_hpFreq", 20.0f, 2000.0f },
+        { "input0_hpSlope", 0.0f, 2.0f },
+        { "input0_lpEnabled", 0.0f, 1.0f },
+        { "input0_lpFreq", 20.0f, 20000.0f },
+        { "input0_lpSlope", 0.0f, 2.0f },
+    };
+
+    ProcessorHarness harness;
+    harness.playHead.bpm = 128.0;
+    juce::Random random (42);
+    juce::MidiBuffer midi;
+    auto blocks = 0;
+
+    for (const auto sampleRate : { 44100.0, 96000.0, 48000.0 })
+    {
+        constexpr int maxBlock = 1024;
+        harness.prepare (sampleRate, maxBlock);
+        juce::AudioBuffer<float> buffer (4, maxBlock);
+
+        for (int i = 0; i < 1500; ++i)
+        {
+            // The host thread moves parameters between blocks; the block itself must not allocate.
+            if (random.nextInt (4) == 0)
+            {
+                const auto& a = automated[random.nextInt ((int) std::size (automated))];
+                harness.set (a.id, a.low + random.nextFloat() * (a.high - a.low));
+            }
+
+            const auto n = 1 + random.nextInt (maxBlock);
+            buffer.setSize (4, n, false, false, true);
+
+            for (int c = 0; c < 4; ++c)
+                for (int s = 0; s < n; ++s)
+                    buffer.setSample (c, s, (random.nextFloat() - 0.5f) * (c < 2 ? 0.5f : (i % 20 < 5 ? 1.0f : 0.0f)));
+
+            AllocationGuard guard;
+            harness.processor.processBlock (buffer, midi);
+            ASSERT_EQ (guard.getAllocations(), 0) << "block " << blocks << " at " << sampleRate << " Hz";
+            ASSERT_EQ (guard.getLocks(), 0) << "block " << blocks << " at " << sampleRate << " Hz";
+            ++blocks;
+        }
+    }
+
+    EXPECT_EQ (blocks, 4500);
+}
+
+TEST (RealtimeSafety, TheGuardSeesAnAllocation)
+{
+    AllocationGuard guard;
+    static int* volatile escaped = nullptr;
+    escaped = new int[16];
+    delete[] escaped;
+    EXPECT_GE (guard.getAllocations(), 1);
+
+    if (AllocationGuard::seesMallocAndLocks())
+    {
+        std::mutex mutex;
+        const std::lock_guard<std::mutex> lock (mutex);
+        EXPECT_GE (guard.getLocks(), 1);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/SunderixAudioProcessor.h"
+
+#include <optional>
+#include <vector>
+
+namespace SunderixTest
+{
+using Signal = std::vector<float>;
+
+/** A play head that reports a fixed tempo, or no tempo at all. */
+class FixedTempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    std::optional<double> bpm;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+
+        if (bpm.has_value())
+            info.setBpm (*bpm);
+
+        return info;
+    }
+};
+
+/** Drives a SunderixAudioProcessor offline, the way a host does, with generated signals. */
+class ProcessorHarness
+{
+public:
+    /** sidechainChannels: 0 leaves the sidechain bus disabled, 1 or 2 enables it. */
+    explicit ProcessorHarness (int sidechainChannels = 2);
+
+    /** Sets a parameter to a plain value, through the host-facing normalised path. */
+    void set (const juce::String& id, float plainValue);
+
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Processes the signals in blocks of the given sizes, cycling through the list, and
+        returns the two output channels. Missing sidechain channels are silence.
+    */
+    std::pair<Signal, Signal> render (const Signal& left, const Signal& right, const Signal& sidechain, const std::vector<int>& blockSizes);
+
+    /** Same as render, with one main signal on both channels; returns the left output. */
+    Signal renderMono (const Signal& main, const Signal& sidechain, const std::vector<int>& blockSizes);
+
+    Sunderix::SunderixAudioProcessor processor;
+    FixedTempoPlayHead playHead;
+    int sidechainChannels;
+};
+
+Signal impulse (int length, int position, float value = 1.0f);
+Signal constant (int length, float value);
+Signal sine (int length, double frequency, double sampleRate, float amplitude = 1.0f);
+Signal whiteNoise (int length, float amplitude, int seed);
+
+/** Index of the first sample whose magnitude is above threshold, or -1. */
+int firstAbove (const Signal& signal, float threshold);
+
+/** Magnitude spectrum (2048-point Hann) of signal[start .. start + 2048). */
+std::vector<float> magnitudeSpectrum (const Signal& signal, int start);
+
+} // namespace SunderixTest
