@@ -45,6 +45,10 @@ void DelayLine::process (float* const* channels, int numChannels, int numSamples
 {
     const int numToProcess = std::min (getNumChannels(), numChannels);
 
+    // A stretch is written into the line before it is read back. Keeping each stretch no longer
+    // than size - delaySamples guarantees the write never overwrites a sample still to be read.
+    const int longestStretch = std::max (1, size - delaySamples);
+
     for (int c = 0; c < numToProcess; ++c)
     {
         float* data = channels[c];
@@ -52,22 +56,32 @@ void DelayLine::process (float* const* channels, int numChannels, int numSamples
         if (data == nullptr)
             continue;
 
-        auto& buffer = buffers[(size_t) c];
+        float* line = buffers[(size_t) c].data();
         int w = writePositions[(size_t) c];
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int done = 0; done < numSamples;)
         {
-            buffer[(size_t) w] = data[i];
+            const int length = std::min (numSamples - done, longestStretch);
+            float* block = data + done;
 
-            int r = w - delaySamples;
+            const int firstWrite = std::min (length, size - w);
+            std::copy (block, block + firstWrite, line + w);
+            std::copy (block + firstWrite, block + length, line);
 
-            if (r < 0)
-                r += size;
+            if (delaySamples > 0)
+            {
+                int r = w - delaySamples;
 
-            data[i] = buffer[(size_t) r];
+                if (r < 0)
+                    r += size;
 
-            if (++w == size)
-                w = 0;
+                const int firstRead = std::min (length, size - r);
+                std::copy (line + r, line + r + firstRead, block);
+                std::copy (line, line + (length - firstRead), block + firstRead);
+            }
+
+            w = (w + length) % size;
+            done += length;
         }
 
         writePositions[(size_t) c] = w;

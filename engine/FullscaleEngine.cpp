@@ -61,36 +61,49 @@ void FullscaleEngine::process (juce::AudioBuffer<float>& buffer, const float* si
 
     maxReductionRaw = 0.0f;
     maxReduction = 0.0f;
+    auto lastMainSample = 0.0f;
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int start = 0; start < numSamples; start += (int) detectorScratch.size())
     {
-        auto x = sidechain != nullptr ? sidechain[n] : 0.0f;
+        const auto length = std::min ((int) detectorScratch.size(), numSamples - start);
+        auto* x = detectorScratch.data();
 
         // The sidechain is never delayed: the lookahead moves the main signal instead.
-        if (conditionSidechain)
-            x = conditioner.process (x);
-
-        const auto g = envelope.process (x);
-        maxReductionRaw = std::max (maxReductionRaw, 1.0f - g);
-
-        auto m = 1.0f;
-
-        if (settings.muteEnabled)
-            m = mute.process (x, left[n]);
+        if (sidechain == nullptr)
+            std::fill (x, x + length, 0.0f);
+        else if (conditionSidechain)
+            conditioner.process (sidechain + start, x, length);
         else
-            mute.skip (left[n]);
+            std::copy (sidechain + start, sidechain + start + length, x);
 
-        const auto gc = std::clamp (g, 0.0f, 1.0f);
-        maxReduction = std::max (maxReduction, 1.0f - gc);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto n = start + i;
+            const auto g = envelope.process (x[i]);
+            maxReductionRaw = std::max (maxReductionRaw, 1.0f - g);
 
-        // Pump raises the unducked signal by 6.02 dB and ducks from there.
-        const auto k = pumpEnabled ? 2.0f * gc * m : std::min (1.0f, gc * m);
+            auto m = 1.0f;
 
-        left[n] *= k;
+            if (settings.muteEnabled)
+                m = mute.process (x[i], left[n]);
 
-        if (right != nullptr)
-            right[n] *= k;
+            const auto gc = std::clamp (g, 0.0f, 1.0f);
+            maxReduction = std::max (maxReduction, 1.0f - gc);
+
+            // Pump raises the unducked signal by 6.02 dB and ducks from there.
+            const auto k = pumpEnabled ? 2.0f * gc * m : std::min (1.0f, gc * m);
+
+            lastMainSample = left[n];
+            left[n] *= k;
+
+            if (right != nullptr)
+                right[n] *= k;
+        }
     }
+
+    // The mute window remembers the last main sample it would have looked at, before any gain.
+    if (! settings.muteEnabled && numSamples > 0)
+        mute.skip (lastMainSample);
 
     // Only the main channels are output; the sidechain channels of the buffer keep their level
     // for the analysis that follows.

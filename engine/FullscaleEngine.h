@@ -9,6 +9,8 @@
 #include "engine/SidechainConditioner.h"
 #include "model/GainEnvelope.h"
 
+#include <array>
+
 namespace Sunderix
 {
 /** The broadband engine that runs in envelope mode: it ducks the main signal sample by sample,
@@ -66,6 +68,9 @@ private:
     bool envelopeModeEnabled = false;
     float triggerThreshold = 0.00316228f;
     GainEnvelope gainEnvelope;
+
+    // The conditioned sidechain of the stretch being processed.
+    std::array<float, 256> detectorScratch {};
 };
 
 } // namespace Sunderix

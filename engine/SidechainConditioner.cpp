@@ -119,6 +119,12 @@ float SidechainConditioner::process (float x) noexcept
     return y;
 }
 
+void SidechainConditioner::process (const float* in, float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = process (in[i]);
+}
+
 double SidechainConditioner::clampCornerFrequency (double frequencyHz, double rate) noexcept
 {
     return std::max (std::min (frequencyHz, 0.499 * rate), 1.0);

@@ -53,6 +53,11 @@ public:
     */
     float process (float x) noexcept;
 
+    /** process() over a block: in and out may be the same. Keeping the loop in one place lets
+        the filter state stay in registers for the whole block.
+    */
+    void process (const float* in, float* out, int numSamples) noexcept;
+
     /** The corner actually designed: limited to 0.499 of the sample rate and to at least 1 Hz. */
     static double clampCornerFrequency (double frequencyHz, double rate) noexcept;
 

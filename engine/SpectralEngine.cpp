@@ -48,8 +48,12 @@ void SpectralEngine::reset() noexcept
         ring.fill (0.0f);
 
     sidechainRing.fill (0.0f);
-    work.fill (0.0f);
+    for (auto& buffer : mainWork)
+        buffer.fill (0.0f);
+
+    sidechainWork.fill (0.0f);
     broadbandGainRing.fill (1.0f);
+    unityGainsWritten = fftSize;
     conditioner.reset();
     detector.reset();
     mute.reset();
@@ -92,82 +96,39 @@ void SpectralEngine::process (juce::AudioBuffer<float>& buffer, const float* sid
     mainDelay.process (buffer.getArrayOfWritePointers(), numMainChannels, numSamples);
 
     frameSettings = { settings.duckAmount, settings.enabled, settings.bandMode };
-    const auto broadbandActive = frameSettings.bandMode == bandModeFullscale && frameSettings.enabled;
-    const auto muteActive = settings.muteEnabled && frameSettings.enabled;
-    const auto conditionSidechain = conditioner.isActive();
 
-    auto* left = buffer.getWritePointer (0);
-    auto* right = numMainChannels > 1 ? buffer.getWritePointer (1) : left;
-    auto minGain = 1.0f;
-    auto minSmoothed = 1.0f;
+    BlockState block;
+    block.left = buffer.getWritePointer (0);
+    block.right = numMainChannels > 1 ? buffer.getWritePointer (1) : block.left;
+    block.sidechain = sidechain;
+    block.broadbandActive = frameSettings.bandMode == bandModeFullscale && frameSettings.enabled;
+    block.muteActive = settings.muteEnabled && frameSettings.enabled;
 
-    for (int n = 0; n < numSamples; ++n)
+    // The rings wrap and a frame is due every hopSize samples; each stretch between those
+    // points is contiguous in every ring.
+    auto readIndex = outReadIndex;
+
+    for (int n = 0; n < numSamples;)
     {
-        const auto in = (size_t) inIndex;
-        inputRing[0][in] = left[n];
-        inputRing[1][in] = right[n];
+        const auto length = std::min ({ numSamples - n, hopCounter, fftSize - inIndex, outputRingSize - readIndex });
+        processStretch (block, n, readIndex, length);
 
-        auto d = 0.0f;
+        n += length;
+        inIndex = (inIndex + length) % fftSize;
+        readIndex = (readIndex + length) % outputRingSize;
+        hopCounter -= length;
 
-        if (sidechain != nullptr)
-            d = conditionSidechain ? conditioner.process (sidechain[n]) : sidechain[n];
-
-        sidechainRing[in] = d;
-
-        if (std::abs (d) < quietThreshold)
-        {
-            if (++quietCount >= quietSamplesForSilence)
-                sidechainQuiet = true;
-        }
-        else
-        {
-            quietCount = 0;
-            sidechainQuiet = false;
-        }
-
-        const auto p = (size_t) ((outReadIndex + n) % outputRingSize);
-        auto a = outputRing[0][p];
-        auto b = outputRing[1][p];
-        outputRing[0][p] = 0.0f;
-        outputRing[1][p] = 0.0f;
-
-        // The gain leaves the ring exactly fftSize samples after its sidechain sample came in.
-        const auto gain = broadbandActive ? broadband.process (d) : 1.0f;
-        const auto delayedGain = broadbandGainRing[in];
-        broadbandGainRing[in] = gain;
-
-        if (broadbandActive)
-            minGain = std::min (minGain, delayedGain);
-
-        if (smoothedGain > delayedGain)
-            smoothedGain = delayedGain;
-        else
-            smoothedGain += (1.0f - gainSmoothing) * (delayedGain - smoothedGain);
-
-        minSmoothed = std::min (minSmoothed, smoothedGain);
-        a *= smoothedGain;
-        b *= smoothedGain;
-
-        auto m = 1.0f;
-
-        if (muteActive)
-            m = mute.process (d, a);
-        else
-            mute.skip (a);
-
-        right[n] = m * b;
-        left[n] = m * a;
-
-        inIndex = (inIndex + 1) % fftSize;
-
-        if (--hopCounter <= 0)
+        if (hopCounter <= 0)
         {
             runFrame();
             hopCounter = hopSize;
         }
     }
 
-    outReadIndex = (outReadIndex + numSamples) % outputRingSize;
+    outReadIndex = readIndex;
+
+    if (! block.muteActive && numSamples > 0)
+        mute.skip (block.lastOutputSample);
 
     // Only the main channels are output; the sidechain channels of the buffer keep their level
     // for the analysis that follows.
@@ -175,16 +136,113 @@ void SpectralEngine::process (juce::AudioBuffer<float>& buffer, const float* sid
         for (int c = 0; c < numMainChannels; ++c)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), outputGain, numSamples);
 
-    if (broadbandActive)
+    if (block.broadbandActive)
     {
-        inputDuckingDepth = 1.0f - minGain;
-        const auto smoothedReduction = 1.0f - minSmoothed;
+        inputDuckingDepth = 1.0f - block.minGain;
+        const auto smoothedReduction = 1.0f - block.minSmoothed;
 
         for (auto& r : binReduction)
             r = std::max (r, smoothedReduction);
 
         duckingDepth = std::max (duckingDepth, smoothedReduction);
     }
+}
+
+void SpectralEngine::processStretch (BlockState& block, int start, int readIndex, int length) noexcept
+{
+    const auto in = (size_t) inIndex;
+    const auto read = (size_t) readIndex;
+    auto* left = block.left + start;
+    auto* right = block.right + start;
+
+    std::copy (left, left + length, inputRing[0].data() + in);
+    std::copy (right, right + length, inputRing[1].data() + in);
+
+    // Conditioned sidechain into its ring, counting the quiet run (it saturates: only reaching
+    // the threshold matters, and a long silence must not overflow it).
+    auto* d = sidechainRing.data() + in;
+
+    if (block.sidechain != nullptr)
+    {
+        const auto* x = block.sidechain + start;
+
+        if (conditioner.isActive())
+            for (int i = 0; i < length; ++i)
+                d[i] = conditioner.process (x[i]);
+        else
+            std::copy (x, x + length, d);
+
+        for (int i = 0; i < length; ++i)
+        {
+            if (std::abs (d[i]) < quietThreshold)
+            {
+                quietCount = std::min (quietCount + 1, quietSamplesForSilence);
+                sidechainQuiet = sidechainQuiet || quietCount >= quietSamplesForSilence;
+            }
+            else
+            {
+                quietCount = 0;
+                sidechainQuiet = false;
+            }
+        }
+    }
+    else
+    {
+        std::fill (d, d + length, 0.0f);
+        quietCount = std::min (quietCount + length, quietSamplesForSilence);
+        sidechainQuiet = sidechainQuiet || quietCount >= quietSamplesForSilence;
+    }
+
+    auto* a = outputRing[0].data() + read;
+    auto* b = outputRing[1].data() + read;
+    auto* gains = broadbandGainRing.data() + in;
+
+    // Unity all the way through: the gain ring holds only ones and the smoothing rests at 1,
+    // so every gain below would be an exact 1.
+    const auto unityGain = ! block.broadbandActive && unityGainsWritten >= fftSize && smoothedGain == 1.0f;
+
+    if (! unityGain)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            // The gain leaves the ring exactly fftSize samples after its sidechain sample came in.
+            const auto gain = block.broadbandActive ? broadband.process (d[i]) : 1.0f;
+            const auto delayedGain = gains[i];
+            gains[i] = gain;
+            unityGainsWritten = gain == 1.0f ? std::min (unityGainsWritten + 1, fftSize) : 0;
+
+            if (block.broadbandActive)
+                block.minGain = std::min (block.minGain, delayedGain);
+
+            if (smoothedGain > delayedGain)
+                smoothedGain = delayedGain;
+            else
+                smoothedGain += (1.0f - gainSmoothing) * (delayedGain - smoothedGain);
+
+            block.minSmoothed = std::min (block.minSmoothed, smoothedGain);
+            a[i] *= smoothedGain;
+            b[i] *= smoothedGain;
+        }
+    }
+
+    if (block.muteActive)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const auto m = mute.process (d[i], a[i]);
+            right[i] = m * b[i];
+            left[i] = m * a[i];
+        }
+    }
+    else
+    {
+        std::copy (b, b + length, right);
+        std::copy (a, a + length, left);
+    }
+
+    block.lastOutputSample = a[length - 1];
+    std::fill (a, a + length, 0.0f);
+    std::fill (b, b + length, 0.0f);
 }
 
 void SpectralEngine::runFrame() noexcept
@@ -198,23 +256,23 @@ void SpectralEngine::runFrame() noexcept
     resynthesise();
 }
 
-void SpectralEngine::transformRing (const float* ring) noexcept
+void SpectralEngine::transformRing (const float* ring, float* destination) noexcept
 {
-    // Oldest sample first: the ring's write position is the start of the frame.
-    for (int k = 0; k < fftSize; ++k)
-        work[(size_t) k] = ring[(inIndex + k) % fftSize] * window[(size_t) k];
+    // Oldest sample first: the ring's write position is the start of the frame, so the frame is
+    // the ring's tail followed by its head.
+    const auto tail = fftSize - inIndex;
+    juce::FloatVectorOperations::multiply (destination, ring + inIndex, window.data(), tail);
+    juce::FloatVectorOperations::multiply (destination + tail, ring, window.data() + tail, inIndex);
 
-    std::fill (work.begin() + fftSize, work.end(), 0.0f);
-    fft.performRealOnlyForwardTransform (work.data(), true);
+    // The real transform reads the first fftSize values and writes numBins complex values.
+    std::fill (destination + fftSize, destination + 2 * numBins, 0.0f);
+    fft.performRealOnlyForwardTransform (destination, true);
 }
 
 void SpectralEngine::analyseMain() noexcept
 {
     for (size_t c = 0; c < 2; ++c)
-    {
-        transformRing (inputRing[c].data());
-        std::copy (work.begin(), work.begin() + 2 * numBins, reinterpret_cast<float*> (mainSpectrum[c].data()));
-    }
+        transformRing (inputRing[c].data(), mainWork[c].data());
 }
 
 void SpectralEngine::analyseSidechain() noexcept
@@ -223,15 +281,19 @@ void SpectralEngine::analyseSidechain() noexcept
     {
         sidechainMagnitudes.fill (0.0f);
     }
+    else if (sidechainQuiet)
+    {
+        sidechainMagnitudes.fill (0.0f);
+    }
     else
     {
-        transformRing (sidechainRing.data());
+        transformRing (sidechainRing.data(), sidechainWork.data());
 
         for (size_t k = 0; k < (size_t) numBins; ++k)
         {
-            const auto re = work[2 * k];
-            const auto im = work[2 * k + 1];
-            sidechainMagnitudes[k] = sidechainQuiet ? 0.0f : std::sqrt (re * re + im * im);
+            const auto re = sidechainWork[2 * k];
+            const auto im = sidechainWork[2 * k + 1];
+            sidechainMagnitudes[k] = std::sqrt (re * re + im * im);
         }
     }
 
@@ -240,30 +302,42 @@ void SpectralEngine::analyseSidechain() noexcept
 
 void SpectralEngine::applyBinGains() noexcept
 {
+    // A disabled input, or a detector at rest (no reduction, no activity in any bin), leaves
+    // every bin gain at exactly 1.
+    if (! frameSettings.enabled || ! detector.isActive (0))
+    {
+        binReduction.fill (0.0f);
+        duckingDepth = 0.0f;
+        inputDuckingDepth = 0.0f;
+        return;
+    }
+
     const auto* weights = weightTable != nullptr ? weightTable->getActive() : nullptr;
+    const auto duckAmount = frameSettings.duckAmount;
     auto largestReduction = 0.0f;
     auto largestActivity = 0.0f;
 
     for (int k = 0; k < numBins; ++k)
     {
-        auto g = detector.getGain (k, frameSettings.enabled, frameSettings.duckAmount);
+        auto g = detector.getGain (k, true, duckAmount);
+        const auto s = detector.getActivity (0, k) * duckAmount;
+        largestActivity = std::max (largestActivity, s);
 
-        if (frameSettings.enabled)
+        if (s > 0.001f)
         {
-            const auto s = detector.getActivity (0, k) * frameSettings.duckAmount;
-            largestActivity = std::max (largestActivity, s);
-
-            if (s > 0.001f)
-            {
-                const auto w = weights != nullptr ? weights[k] : shape.getWeight (k);
-                g *= 1.0f - (1.0f - w) * s;
-            }
+            const auto w = weights != nullptr ? weights[k] : shape.getWeight (k);
+            g *= 1.0f - (1.0f - w) * s;
         }
 
         g = std::clamp (g, 0.0f, 1.0f);
         const auto bin = (size_t) k;
-        mainSpectrum[0][bin] *= g;
-        mainSpectrum[1][bin] *= g;
+
+        for (auto& spectrum : mainWork)
+        {
+            spectrum[2 * bin] *= g;
+            spectrum[2 * bin + 1] *= g;
+        }
+
         binReduction[bin] = 1.0f - g;
         largestReduction = std::max (largestReduction, binReduction[bin]);
     }
@@ -274,17 +348,19 @@ void SpectralEngine::applyBinGains() noexcept
 
 void SpectralEngine::resynthesise() noexcept
 {
+    const auto head = outputRingSize - outWriteIndex;
+    const auto first = std::min (fftSize, head);
+
     for (size_t c = 0; c < 2; ++c)
     {
-        const auto* spectrum = reinterpret_cast<const float*> (mainSpectrum[c].data());
-        std::copy (spectrum, spectrum + 2 * numBins, work.begin());
-        std::fill (work.begin() + 2 * numBins, work.end(), 0.0f);
-        fft.performRealOnlyInverseTransform (work.data());
+        auto* frame = mainWork[c].data();
+        fft.performRealOnlyInverseTransform (frame);
 
-        auto& ring = outputRing[c];
-
-        for (int k = 0; k < fftSize; ++k)
-            ring[(size_t) ((outWriteIndex + k) % outputRingSize)] += work[(size_t) k] * window[(size_t) k] * overlapAddScale;
+        // ring += (frame * window) * 2/3, in that order, split where the ring wraps.
+        juce::FloatVectorOperations::multiply (synthesisScratch.data(), frame, window.data(), fftSize);
+        auto* ring = outputRing[c].data();
+        juce::FloatVectorOperations::addWithMultiply (ring + outWriteIndex, synthesisScratch.data(), overlapAddScale, first);
+        juce::FloatVectorOperations::addWithMultiply (ring, synthesisScratch.data() + first, overlapAddScale, fftSize - first);
     }
 
     outWriteIndex = (outWriteIndex + hopSize) % outputRingSize;

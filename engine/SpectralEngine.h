@@ -10,7 +10,6 @@
 #include "model/SpectralShape.h"
 
 #include <array>
-#include <complex>
 
 namespace Sunderix
 {
@@ -87,16 +86,31 @@ private:
         int bandMode = bandModeSpectral;
     };
 
+    struct BlockState
+    {
+        float* left = nullptr;
+        float* right = nullptr;
+        const float* sidechain = nullptr;
+        bool broadbandActive = false, muteActive = false;
+        float minGain = 1.0f, minSmoothed = 1.0f;
+        float lastOutputSample = 0.0f;
+    };
+
+    void processStretch (BlockState& block, int start, int readIndex, int length) noexcept;
     void runFrame() noexcept;
     void analyseMain() noexcept;
     void analyseSidechain() noexcept;
     void applyBinGains() noexcept;
     void resynthesise() noexcept;
-    void transformRing (const float* ring) noexcept;
+    void transformRing (const float* ring, float* destination) noexcept;
 
     juce::dsp::FFT fft { fftOrder };
     std::array<float, fftSize> window {};
-    std::array<float, 2 * fftSize> work {};
+    // Transform buffers: a windowed frame goes in, its 1025 bins (re, im interleaved) come out,
+    // and for the main channels the resynthesised frame comes back in the same place.
+    std::array<std::array<float, 2 * fftSize>, 2> mainWork {};
+    std::array<float, 2 * fftSize> sidechainWork {};
+    std::array<float, fftSize> synthesisScratch {};
     SpectralDetector detector;
     DelayLine mainDelay;
     float appliedLookaheadMs = 0.0f;
@@ -107,13 +121,13 @@ private:
     std::array<std::array<float, fftSize>, 2> inputRing {};
     std::array<float, fftSize> sidechainRing {};
     std::array<std::array<float, outputRingSize>, 2> outputRing {};
-    std::array<std::array<std::complex<float>, numBins>, 2> mainSpectrum {};
     std::array<float, numBins> sidechainMagnitudes {};
     std::array<float, numBins> binReduction {};
 
     // The broadband gain computed from sidechain sample n must scale the output sample that
     // carries main sample n, which leaves the transform fftSize samples later.
     std::array<float, fftSize> broadbandGainRing {};
+    int unityGainsWritten = fftSize;   // trailing run of 1.0 gains in the ring, up to its size
 
     int inIndex = 0;
     int outReadIndex = 0;
