@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds Sunderix and shows where the plug-in bundles are.
+# Sets up a fresh Debian 12 machine, builds Sunderix (the plug-in bundles and the command-line
+# renderer) and runs the renderer's demo, which synthesises a music bed and a kick and ducks
+# one by the other with both engines.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -7,10 +9,15 @@ bash "$SUNDERIX_ROOT/scripts/install-deps.sh"
 
 build="$SUNDERIX_ROOT/build/release"
 sunderix_configure "$build" -DCMAKE_BUILD_TYPE=Release -DSUNDERIX_BUILD_TESTS=OFF
-sunderix_build "$build" --target Sunderix_VST3 Sunderix_LV2
+sunderix_build "$build" --target Sunderix_VST3 Sunderix_LV2 sunderix-render
 
 echo
 echo "Sunderix is built:"
-echo "  VST3: $build/Sunderix_artefacts/Release/VST3/Sunderix.vst3"
-echo "  LV2:  $build/Sunderix_artefacts/Release/LV2/Sunderix.lv2"
-echo "Install them into ~/.vst3 and ~/.lv2 with: cmake --install $build"
+echo "  VST3:     $build/Sunderix_artefacts/Release/VST3/Sunderix.vst3"
+echo "  LV2:      $build/Sunderix_artefacts/Release/LV2/Sunderix.lv2"
+echo "  Renderer: $build/tools/sunderix-render"
+echo "Install the plug-ins into ~/.vst3 and ~/.lv2 with: cmake --install $build"
+
+echo
+echo "Rendering the demo (a music bed ducked by a kick, envelope mode and spectral mode):"
+"$build/tools/sunderix-render" --demo "$SUNDERIX_ROOT/build/demo"
