@@ -135,6 +135,8 @@ void SunderixAudioProcessor::releaseResources()
     for (auto& frame : spectrumExchange.frames)
         frame.clear();
 
+    binReductionCleared.fill (true);
+
     spectrumExchange.duckingDepth.store (0.0f);
     spectrumExchange.inputDuckingDepth[0].store (0.0f);
     spectrumExchange.inputBandMode[0].store (0);
@@ -440,10 +442,19 @@ void SunderixAudioProcessor::publishAnalysis (const juce::AudioBuffer<float>& bu
     exchange.inputDuckingDepth[0].store (inputDuckingDepth);
     exchange.inputBandMode[0].store (bandModeValue != nullptr ? (int) bandModeValue->load() : 0);
 
+    // A frame whose reduction is already all zero need not be cleared again every block.
+    auto& reductionCleared = binReductionCleared[(size_t) w];
+
     if (spectralActive)
+    {
         std::copy (spectralEngine.getBinReduction(), spectralEngine.getBinReduction() + spectrumNumBins, frame.binReduction.begin());
-    else
+        reductionCleared = false;
+    }
+    else if (! reductionCleared)
+    {
         frame.binReduction.fill (0.0f);
+        reductionCleared = true;
+    }
 
     if (collectSpectrum (outputFifo, outputFifoFill, buffer.getReadPointer (0), numSamples, frame.outputMagnitudes))
         outputSpectrumReady = true;

@@ -148,6 +148,7 @@ private:
     std::atomic<int> analysisInputIndex { 0 };
     int lastAnalysisInputIndex = -1;
     bool outputSpectrumReady = false, sidechainSpectrumReady = false;
+    std::array<bool, 2> binReductionCleared { { true, true } };
     InputSettings inputSettings;
     float lastOutputGainDb = 0.0f;
     int lastBandMode = 0;
