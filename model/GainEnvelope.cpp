@@ -121,9 +121,10 @@ void GainEnvelope::setLength (float newLength) noexcept
 
     if (std::abs (newLength - oldLength) >= 0.001f)
     {
-        if (oldLength > 0.0f && std::isfinite (oldLength))
+        const float ratio = oldLength > 0.0f ? newLength / oldLength : 0.0f;
+
+        if (oldLength > 0.0f && std::isfinite (ratio))
         {
-            const float ratio = newLength / oldLength;
 
             // The product can overshoot the new length by a rounding step; the curve
             // must still end within it.
@@ -135,7 +136,8 @@ void GainEnvelope::setLength (float newLength) noexcept
         }
         else
         {
-            // A stored length of zero, below zero or infinite gives no ratio to scale by;
+            // A stored length of zero, below zero, infinite or so tiny that the ratio overflows
+            // gives no ratio to scale by;
             // keep the times' order and pull them into the new length.
             for (int i = 0; i < curve.numPoints; ++i)
             {

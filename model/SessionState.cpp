@@ -3,6 +3,9 @@
 // Every element and attribute name here is part of the saved format and must never change.
 
 #include "engine/SunderixAudioProcessor.h"
+#include "model/StoredXml.h"
+
+#include <cmath>
 
 namespace Sunderix
 {
@@ -11,6 +14,8 @@ namespace
     const juce::Identifier spectralShapersType { "SpectralShapers" };
     const juce::Identifier sidechainLabelsType { "SidechainLabels" };
     const juce::Identifier inputIndexProperty { "inputIndex" };
+    const juce::Identifier parameterElementType { "PARAM" };
+    const juce::Identifier valueProperty { "value" };
     constexpr int inputIndex = 0;
 
     juce::Identifier labelProperty (int index)
@@ -43,15 +48,24 @@ void SunderixAudioProcessor::getStateInformation (juce::MemoryBlock& destination
 void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Too short, wrong magic, a zero or negative length, or text that is not XML: nothing changes.
+    if (! StoredXml::isSafeToParse (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    // Element names are case-sensitive (JUCE's hasTagName is not).
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return;
 
     auto newState = juce::ValueTree::fromXml (*xml);
 
     if (! newState.isValid())
         return;
+
+    // Only what the session itself reads; any other child passes to the tree as it came.
+    for (auto child : newState)
+        if (child.hasType (parameterElementType) || child.hasType (spectralShapersType) || child.hasType (GainEnvelope::storedType))
+            StoredXml::convertNumericProperties (child);
 
     // Each model restores from its own child: a missing or malformed one affects only itself.
     if (auto shapers = newState.getChildWithName (spectralShapersType); shapers.isValid())
@@ -90,6 +104,13 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
                                                        : juce::String (inputIndex + 1);
         newState.removeChild (labels, nullptr);
     }
+
+    // A stored value that is not a finite number would reach the engines as NaN; like any other
+    // malformed part it gives way to the default, which is what the tree does without a value.
+    for (auto child : newState)
+        if (child.hasType (parameterElementType) && child.hasProperty (valueProperty)
+            && ! std::isfinite ((double) child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
 
     parameters.replaceState (newState);
 

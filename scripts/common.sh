@@ -1,6 +1,8 @@
 # Shared by the scripts: configure and build one tree with ccache when it is there.
 SUNDERIX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SUNDERIX_JOBS="${SUNDERIX_JOBS:-$(nproc)}"
+# Paths relative to the checkout let ccache reuse objects between clones in other folders.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$SUNDERIX_ROOT}"
 
 sunderix_configure() {
     local dir="$1"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, then builds and runs the whole test suite twice:
-# once optimised, as users get it, and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up a fresh Debian 12 machine, then builds and runs the whole test suite: optimised, as
+# users get it; the session-restore fuzzer for a minute; and everything again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -13,6 +14,29 @@ echo "== Optimised build"
 sunderix_configure "$release" -DCMAKE_BUILD_TYPE=Release -DSUNDERIX_BUILD_BENCH=ON
 sunderix_build "$release"
 (cd "$release" && ctest --output-on-failure -j "$SUNDERIX_JOBS")
+
+echo "== Fuzzing the session restore (libFuzzer, Clang, ASan + UBSan)"
+# Only the fuzzer is built: the plug-in formats and the other tests stay out of this tree.
+fuzz="$SUNDERIX_ROOT/build/test-fuzz"
+CC=clang CXX=clang++ sunderix_configure "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNDERIX_FUZZ=ON -DSUNDERIX_BUILD_TESTS=ON
+sunderix_build "$fuzz" --target StateFuzzer
+# libFuzzer adds what it learns to its corpus directory, so every run starts from a fresh copy
+# of the committed seeds: the saved fixtures and the hand-made edge blocks. A restore that takes
+# more than 10 s counts as a hang.
+corpus="$fuzz/state-corpus"
+rm -rf "$corpus"
+mkdir -p "$corpus"
+cp "$SUNDERIX_ROOT"/tests/fixtures/*.state "$SUNDERIX_ROOT"/tests/fuzz/corpus/* "$corpus"/
+fuzz_log="$fuzz/state-fuzzer.log"
+rm -f "$fuzz"/crash-* "$fuzz"/timeout-* "$fuzz"/oom-* "$fuzz"/leak-*
+if ! (cd "$fuzz" && "$fuzz/tests/fuzz/StateFuzzer" -seed=1 -max_total_time=60 -max_len=65536 -timeout=10 \
+        -dict="$SUNDERIX_ROOT/tests/fuzz/state.dict" -print_final_stats=1 "$corpus" > "$fuzz_log" 2>&1); then
+    grep -m 1 -A 24 -E '^==[0-9]+== ?ERROR|^StateFuzzer:|runtime error' "$fuzz_log" || true
+    grep -E '^stat::' "$fuzz_log" || true
+    echo "StateFuzzer failed: the input that broke it is $(ls "$fuzz"/crash-* "$fuzz"/timeout-* "$fuzz"/oom-* "$fuzz"/leak-* 2> /dev/null | head -n 1), the full log $fuzz_log"
+    exit 1
+fi
+grep -E '^Done [0-9]+ runs|^stat::' "$fuzz_log"
 
 echo "== Sanitizer build (ASan + UBSan)"
 sunderix_configure "$sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNDERIX_SANITIZE=ON

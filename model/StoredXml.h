@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace Sunderix
+{
+/** Guards between a host's opaque state block and JUCE's XML and number parsers, which
+    misbehave on some malformed input (reading past the end of text that is not UTF-8, looping
+    for ever on a processing instruction inside an element, overflowing on an overlong exponent).
+    A block that fails these checks is treated like any other block that is not a session.
+*/
+namespace StoredXml
+{
+    /** True when the text inside JUCE's binary XML wrapper can be handed to the XML parser:
+        it is valid UTF-8, and "<?" appears at most once, as the declaration at its start.
+        Blocks whose framing is wrong are left for getXmlFromBinary to refuse.
+    */
+    bool isSafeToParse (const void* data, int sizeInBytes);
+
+    /** Replaces the text of every numeric property the session reads ("value", "frequency",
+        "gainDb", "q", "filterType", "inputIndex", "length", "time", "gain") throughout the tree
+        by the number the C library reads from it, so that no later conversion parses text.
+    */
+    void convertNumericProperties (juce::ValueTree& tree);
+
+} // namespace StoredXml
+} // namespace Sunderix

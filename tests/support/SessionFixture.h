@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/SunderixAudioProcessor.h"
+
+#include <utility>
+#include <vector>
+
+namespace Sunderix
+{
+/** One saved session the tests know by heart: what it holds, how to build it in a fresh
+    processor, and the committed file with the bytes a build once saved for it.
+*/
+struct SessionFixture
+{
+    const char* fileName;
+    std::vector<std::pair<const char*, float>> parameterValues; /**< plain values by ID; any other parameter keeps its default */
+    std::vector<ShapePoint> nodes;                              /**< in ascending frequency, as the shape keeps them */
+    std::vector<EnvelopePoint> envelopePoints;                  /**< in ascending time */
+    float envelopeLength;                                       /**< equal to "envelopeLengthMs", so a restore rescales nothing */
+    juce::String label;
+
+    /** Puts a fresh processor into this session through its public operations. */
+    void applyTo (SunderixAudioProcessor& processor) const;
+
+    /** Checks every parameter, node, envelope point, the envelope's length and the label. */
+    void expectHeldBy (SunderixAudioProcessor& processor) const;
+
+    /** The envelope in its stored form, with the element and attribute names spelled out. */
+    juce::ValueTree storedEnvelope() const;
+
+    juce::File file() const;
+
+    /** The committed sessions: "default", "everything" and "limits". */
+    static const std::vector<SessionFixture>& all();
+
+    /** The one that moves every parameter off its default. */
+    static const SessionFixture& everything();
+};
+
+/** The bytes of a file, or an empty block when it cannot be read. */
+juce::MemoryBlock readBlock (const juce::File& file);
+} // namespace Sunderix
