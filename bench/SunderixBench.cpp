@@ -280,9 +280,20 @@ class CapturingReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
+        // With --benchmark_repetitions the fastest repetition stands for the benchmark:
+        // interference from the rest of the machine only ever adds time.
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                secondsPerIteration[run.benchmark_name()] = run.real_accumulated_time / (double) run.iterations;
+        {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+
+            const auto name = run.run_name.function_name;
+            const auto seconds = run.real_accumulated_time / (double) run.iterations;
+            const auto it = secondsPerIteration.find (name);
+
+            if (it == secondsPerIteration.end() || seconds < it->second)
+                secondsPerIteration[name] = seconds;
+        }
 
         ConsoleReporter::ReportRuns (runs);
     }
@@ -430,6 +441,7 @@ int main (int argc, char** argv)
     const auto memory = measureMemory();
 
     registerBenchmarks();
+
     benchmark::Initialize (&argc, argv);
 
     CapturingReporter reporter;
