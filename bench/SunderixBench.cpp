@@ -155,15 +155,15 @@ void processBlockCost (benchmark::State& state, Mode mode, double sampleRate, in
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
 }
 
-/** SpectralEngine::process alone, fed exactly as processBlock feeds it. */
-void spectralEngineCost (benchmark::State& state, Mode mode)
+/** One engine's process alone, fed exactly as processBlock feeds it. */
+template <typename EngineOf>
+void engineCost (benchmark::State& state, Mode mode, EngineOf engineOf)
 {
-    // As in processBlock: decaying filter states must not fall into denormal arithmetic.
     juce::ScopedNoDenormals noDenormals;
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
     auto processor = makeProcessor (mode, sampleRate, blockSize);
-    auto& engine = processor->getSpectralEngine();
+    auto& engine = engineOf (*processor);
     const auto& material = materialFor (sampleRate);
     juce::AudioBuffer<float> buffer (4, blockSize);
     int position = 0;
@@ -178,26 +178,14 @@ void spectralEngineCost (benchmark::State& state, Mode mode)
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
 }
 
-/** FullscaleEngine::process alone, fed exactly as processBlock feeds it in envelope mode. */
+void spectralEngineCost (benchmark::State& state, Mode mode)
+{
+    engineCost (state, mode, [] (SunderixAudioProcessor& p) -> auto& { return p.getSpectralEngine(); });
+}
+
 void fullscaleEngineCost (benchmark::State& state)
 {
-    juce::ScopedNoDenormals noDenormals;
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    auto processor = makeProcessor (Mode::envelope, sampleRate, blockSize);
-    auto& engine = processor->getFullscaleEngine();
-    const auto& material = materialFor (sampleRate);
-    juce::AudioBuffer<float> buffer (4, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        loadBlock (buffer, material, position, blockSize);
-        engine.process (buffer, buffer.getReadPointer (2), blockSize);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    engineCost (state, Mode::envelope, [] (SunderixAudioProcessor& p) -> auto& { return p.getFullscaleEngine(); });
 }
 
 /** The transforms the spectral engine cannot avoid per 512 samples: three forward, two inverse. */

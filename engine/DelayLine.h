@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Sunderix
@@ -41,4 +43,20 @@ private:
     int size = 0;
     double sampleRate = 44100.0;
 };
+
+/** The per-block lookahead update of both engines: the main signal is delayed by the lookahead
+    while the input is enabled and not at all while it is disabled, and the line is only told
+    when the wanted delay moved by more than a microsecond.
+*/
+inline void updateLookaheadDelay (DelayLine& line, float& appliedLookaheadMs, bool inputEnabled, float lookaheadMs) noexcept
+{
+    const auto lookahead = inputEnabled ? std::max (0.0f, lookaheadMs) : 0.0f;
+
+    if (std::abs (lookahead - appliedLookaheadMs) > 0.001f)
+    {
+        appliedLookaheadMs = lookahead;
+        line.setDelayMs (lookahead);
+    }
+}
+
 } // namespace Sunderix

@@ -37,13 +37,7 @@ void FullscaleEngine::reset() noexcept
 
 void FullscaleEngine::updateLookahead() noexcept
 {
-    const auto lookahead = settings.enabled ? std::max (0.0f, settings.lookaheadMs) : 0.0f;
-
-    if (std::abs (lookahead - appliedLookaheadMs) > 0.001f)
-    {
-        appliedLookaheadMs = lookahead;
-        mainDelay.setDelayMs (lookahead);
-    }
+    updateLookaheadDelay (mainDelay, appliedLookaheadMs, settings.enabled, settings.lookaheadMs);
 }
 
 void FullscaleEngine::process (juce::AudioBuffer<float>& buffer, const float* sidechain, int numSamples) noexcept

@@ -77,13 +77,7 @@ void SpectralEngine::configure (const Settings& newSettings) noexcept
 
 void SpectralEngine::updateLookahead() noexcept
 {
-    const auto lookahead = settings.enabled ? std::max (0.0f, settings.lookaheadMs) : 0.0f;
-
-    if (std::abs (lookahead - appliedLookaheadMs) > 0.001f)
-    {
-        appliedLookaheadMs = lookahead;
-        mainDelay.setDelayMs (lookahead);
-    }
+    updateLookaheadDelay (mainDelay, appliedLookaheadMs, settings.enabled, settings.lookaheadMs);
 }
 
 void SpectralEngine::process (juce::AudioBuffer<float>& buffer, const float* sidechain, int numSamples) noexcept

@@ -320,6 +320,25 @@ TEST (SessionState, IgnoresAMalformedBlockWithoutChangingAnything)
     }
 }
 
+/** Restores each text, wrapped with its length and a terminating zero and nothing after them,
+    into a session and expects nothing to change.
+*/
+template <size_t numTexts>
+void expectEachTextChangesNothing (const char* const (&texts)[numTexts])
+{
+    for (size_t i = 0; i < numTexts; ++i)
+    {
+        const auto* text = texts[i];
+        const auto length = std::strlen (text);
+        auto target = makeProcessor (SessionFixture::everything());
+        const auto before = ObservableState::capture (*target);
+
+        restore (*target, blockWithHeader (magic, (juce::uint32) length, juce::MemoryBlock (text, length + 1)));
+
+        EXPECT_EQ (ObservableState::capture (*target).differencesFrom (before), "") << "text " << i;
+    }
+}
+
 TEST (SessionState, IgnoresTextThatIsNotUtf8WithoutReadingPastTheBlock)
 {
     // A damaged project can hold any bytes. A lead byte of a long sequence near the end must
@@ -332,18 +351,7 @@ TEST (SessionState, IgnoresTextThatIsNotUtf8WithoutReadingPastTheBlock)
         "<Parameters>&\xff",
     };
 
-    for (size_t i = 0; i < std::size (texts); ++i)
-    {
-        const auto* text = texts[i];
-        const auto length = std::strlen (text);
-        auto target = makeProcessor (SessionFixture::everything());
-        const auto before = ObservableState::capture (*target);
-
-        // The text and its terminating zero, and nothing after them.
-        restore (*target, blockWithHeader (magic, (juce::uint32) length, juce::MemoryBlock (text, length + 1)));
-
-        EXPECT_EQ (ObservableState::capture (*target).differencesFrom (before), "") << "text " << i;
-    }
+    expectEachTextChangesNothing (texts);
 }
 
 TEST (SessionState, RefusesAProcessingInstructionInsideTheDocument)
@@ -356,17 +364,7 @@ TEST (SessionState, RefusesAProcessingInstructionInsideTheDocument)
         "<?xml version=\"1.0\"",
     };
 
-    for (size_t i = 0; i < std::size (texts); ++i)
-    {
-        const auto* text = texts[i];
-        const auto length = std::strlen (text);
-        auto target = makeProcessor (SessionFixture::everything());
-        const auto before = ObservableState::capture (*target);
-
-        restore (*target, blockWithHeader (magic, (juce::uint32) length, juce::MemoryBlock (text, length + 1)));
-
-        EXPECT_EQ (ObservableState::capture (*target).differencesFrom (before), "") << "text " << i;
-    }
+    expectEachTextChangesNothing (texts);
 }
 
 TEST (SessionState, KeepsTheShapeWhenTheBlockHasNoneForInputZero)
