@@ -18,19 +18,6 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
     return nullptr;
 }
 
-/** A whole string as a finite number, nothing left over. */
-bool parseNumber (const juce::String& text, double& result)
-{
-    const auto utf8 = text.trim().toStdString();
-
-    if (utf8.empty())
-        return false;
-
-    errno = 0;
-    char* end = nullptr;
-    result = std::strtod (utf8.c_str(), &end);
-    return errno == 0 && end == utf8.c_str() + utf8.size() && std::isfinite (result);
-}
 
 juce::String formatNumber (double value)
 {
@@ -58,7 +45,7 @@ ParameterText::Outcome assignFloat (juce::AudioParameterFloat& parameter, const 
 
     double value = 0.0;
 
-    if (!parseNumber (number, value))
+    if (!ParameterText::parseNumber (number, value))
         return {false, id + " expects a number in " + describeRange (parameter) + ", not " + text.quoted(), {}};
 
     ParameterText::Outcome outcome;
@@ -102,7 +89,7 @@ ParameterText::Outcome assignChoice (juce::AudioParameterChoice& parameter, cons
 
     double index = 0.0;
 
-    if (!parseNumber (word, index) || index != std::floor (index))
+    if (!ParameterText::parseNumber (word, index) || index != std::floor (index))
         return {false, id + " expects one of " + choices.joinIntoString (", ") + " (or an index 0.." + juce::String (choices.size() - 1) + "), not " + text.quoted(), {}};
 
     ParameterText::Outcome outcome;
@@ -186,6 +173,19 @@ float ParameterText::getPlainValue (juce::AudioProcessor& processor, const juce:
         return parameter->convertFrom0to1 (parameter->getValue());
 
     return 0.0f;
+}
+
+bool ParameterText::parseNumber (const juce::String& text, double& result)
+{
+    const auto utf8 = text.trim().toStdString();
+
+    if (utf8.empty())
+        return false;
+
+    errno = 0;
+    char* end = nullptr;
+    result = std::strtod (utf8.c_str(), &end);
+    return errno == 0 && end == utf8.c_str() + utf8.size() && std::isfinite (result);
 }
 
 } // namespace Sunderix

@@ -31,6 +31,9 @@ public:
 
     /** The plain value of one parameter, for finding e.g. the output gain. */
     static float getPlainValue (juce::AudioProcessor& processor, const juce::String& id);
+
+    /** A whole string (surrounding spaces aside) as a finite number, with nothing left over. */
+    static bool parseNumber (const juce::String& text, double& result);
 };
 
 } // namespace Sunderix

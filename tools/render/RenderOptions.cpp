@@ -1,4 +1,5 @@
 #include "render/RenderOptions.h"
+#include "render/ParameterText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -28,15 +29,7 @@ bool parseInteger (const juce::String& text, int minimum, int maximum, int& resu
 
 bool parsePositiveNumber (const juce::String& text, double maximum, double& result)
 {
-    const auto utf8 = text.trim().toStdString();
-
-    if (utf8.empty())
-        return false;
-
-    errno = 0;
-    char* end = nullptr;
-    result = std::strtod (utf8.c_str(), &end);
-    return errno == 0 && end == utf8.c_str() + utf8.size() && std::isfinite (result) && result > 0.0 && result <= maximum;
+    return ParameterText::parseNumber (text, result) && result > 0.0 && result <= maximum;
 }
 } // namespace
 
