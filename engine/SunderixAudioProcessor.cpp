@@ -193,13 +193,15 @@ void SunderixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto sidechainFirstChannel = getChannelCountOfBus (true, 0);
     const auto sidechainChannels = juce::jlimit (0, juce::jmax (0, buffer.getNumChannels() - sidechainFirstChannel), getChannelCountOfBus (true, 1));
     const float* sidechain = nullptr;
+    auto sidechainPeak = 0.0f;   // the engines never write the sidechain, so this holds for publishing too
 
     if (sidechainChannels > 0)
     {
         sidechain = buffer.getReadPointer (sidechainFirstChannel);
         sidechainConnected.store (true);
-        sidechainActive.store (juce::FloatVectorOperations::findMaximum (sidechain, numSamples) > 1.0e-4f
-                               || -juce::FloatVectorOperations::findMinimum (sidechain, numSamples) > 1.0e-4f);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (sidechain, numSamples);
+        sidechainPeak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+        sidechainActive.store (sidechainPeak > 1.0e-4f);
     }
     else
     {
@@ -222,7 +224,7 @@ void SunderixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         duckingDepth = fullscaleEngine.getDuckingDepth();
     }
 
-    publishAnalysis (buffer, sidechain, numSamples, inputDuckingDepth, duckingDepth);
+    publishAnalysis (buffer, sidechain, sidechainPeak, numSamples, inputDuckingDepth, duckingDepth);
 }
 
 void SunderixAudioProcessor::queryHostTempo()
@@ -425,6 +427,7 @@ bool SunderixAudioProcessor::collectSpectrum (std::array<float, 2 * analysisSize
 
 void SunderixAudioProcessor::publishAnalysis (const juce::AudioBuffer<float>& buffer,
                                               const float* sidechain,
+                                              float sidechainBlockPeak,
                                               int numSamples,
                                               float inputDuckingDepth,
                                               float duckingDepth) noexcept
@@ -483,8 +486,7 @@ void SunderixAudioProcessor::publishAnalysis (const juce::AudioBuffer<float>& bu
         if (collectSpectrum (sidechainFifo, sidechainFifoFill, sidechain, numSamples, frame.sidechainMagnitudes))
             sidechainSpectrumReady = true;
 
-        const auto range = juce::FloatVectorOperations::findMinAndMax (sidechain, numSamples);
-        peak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+        peak = sidechainBlockPeak;
     }
 
     exchange.sidechainPeak.store (peak);

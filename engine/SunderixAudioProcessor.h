@@ -122,7 +122,7 @@ private:
     void updateSidechainFilters (SidechainConditioner& conditioner) noexcept;
     void configureSpectralEngine() noexcept;
     float effectiveReleaseMs() const noexcept;
-    void publishAnalysis (const juce::AudioBuffer<float>& buffer, const float* sidechain, int numSamples, float inputDuckingDepth, float duckingDepth) noexcept;
+    void publishAnalysis (const juce::AudioBuffer<float>& buffer, const float* sidechain, float sidechainBlockPeak, int numSamples, float inputDuckingDepth, float duckingDepth) noexcept;
     bool collectSpectrum (std::array<float, 2 * analysisSize>& fifo, int& fill, const float* samples, int numSamples, std::array<float, spectrumNumBins>& magnitudes) noexcept;
 
     std::atomic<bool> sidechainActive { false };
