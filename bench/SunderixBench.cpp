@@ -6,7 +6,7 @@
 #include "AllocationCounter.h"
 #include "engine/BiquadSection.h"
 #include "engine/SidechainConditioner.h"
-#include "engine/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessor.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // project, and checks after every block that the restore either changed nothing at all or
 // left every model within its limits.
 
-#include "engine/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessor.h"
 #include "model/StoredXml.h"
 #include "support/ObservableState.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessor.h"
 #include "model/ParameterIDs.h"
 
 namespace

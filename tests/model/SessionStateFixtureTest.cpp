@@ -1,4 +1,4 @@
-#include "engine/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessor.h"
 #include "support/SessionFixture.h"
 
 #include <gtest/gtest.h>

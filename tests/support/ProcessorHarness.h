@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessor.h"
 
 #include <optional>
 #include <vector>

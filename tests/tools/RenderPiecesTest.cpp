@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessor.h"
 #include "render/LevelTrace.h"
 #include "render/ParameterText.h"
 #include "render/SidechainResampler.h"

@@ -1,6 +1,6 @@
 #include "render/RenderCommand.h"
 
-#include "engine/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessor.h"
 #include "model/ParameterIDs.h"
 #include "render/AudioInputFile.h"
 #include "render/DemoGenerator.h"

@@ -2,7 +2,7 @@
 // parameter tree with the spectral shape, the gain envelope and the sidechain label appended.
 // Every element and attribute name here is part of the saved format and must never change.
 
-#include "engine/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessor.h"
 #include "model/StoredXml.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessor.h"
 
 #include "model/ParameterIDs.h"
 #include "model/ParameterLayout.h"

@@ -1,0 +1,77 @@
+#include "gui/GuiTestSupport.h"
+
+namespace SunderixTest
+{
+juce::Image renderComponent (juce::Component& component, float scale)
+{
+    const auto width = juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale));
+    const auto height = juce::jmax (1, juce::roundToInt ((float) component.getHeight() * scale));
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        component.paintEntireComponent (g, false);
+    }
+
+    return image;
+}
+
+juce::uint32 pixelAt (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y).getARGB();
+}
+
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers,
+                             int numberOfClicks, juce::Time eventTime, juce::Point<float> mouseDownPosition, bool wasDragged)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    return juce::MouseEvent (source, position, modifiers, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                             &component, &component, eventTime,
+                             wasDragged ? mouseDownPosition : position, eventTime, numberOfClicks, wasDragged);
+}
+
+void click (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    component.mouseDown (mouseEvent (component, position, modifiers));
+    component.mouseUp (mouseEvent (component, position, modifiers.withoutMouseButtons()));
+}
+
+void drag (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps, juce::ModifierKeys modifiers)
+{
+    const auto start = juce::Time::getCurrentTime();
+    component.mouseDown (mouseEvent (component, from, modifiers, 1, start));
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto p = from + (to - from) * ((float) i / (float) steps);
+        component.mouseDrag (mouseEvent (component, p, modifiers, 1, start, from, true));
+    }
+
+    component.mouseUp (mouseEvent (component, to, modifiers.withoutMouseButtons(), 1, start, from, true));
+}
+
+::testing::AssertionResult coloursMatch (juce::uint32 actual, juce::uint32 expected, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const auto a = (int) ((actual >> shift) & 0xffu);
+        const auto e = (int) ((expected >> shift) & 0xffu);
+
+        if (std::abs (a - e) > tolerance)
+            return ::testing::AssertionFailure() << "colour 0x" << juce::String::toHexString ((juce::int64) actual).paddedLeft ('0', 8)
+                                                 << " is not within " << tolerance << " of 0x"
+                                                 << juce::String::toHexString ((juce::int64) expected).paddedLeft ('0', 8);
+    }
+
+    return ::testing::AssertionSuccess();
+}
+
+juce::uint32 over (juce::uint32 under, juce::uint32 colour)
+{
+    return juce::Colour (under).overlaidWith (juce::Colour (colour)).getARGB();
+}
+
+} // namespace SunderixTest

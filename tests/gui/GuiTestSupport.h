@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace SunderixTest
+{
+/** Paints a component and its children into an ARGB image with the software renderer, as a
+    Linux host's window does. scale > 1 paints at a higher pixel density (the component's own
+    coordinates are unchanged).
+*/
+juce::Image renderComponent (juce::Component& component, float scale = 1.0f);
+
+/** The pixel at (x, y) of an image, in 0xAARRGGBB. */
+juce::uint32 pixelAt (const juce::Image& image, int x, int y);
+
+/** A mouse event for a component as JUCE's own mouse handling would deliver it, with the
+    position in the component's local coordinates.
+*/
+juce::MouseEvent mouseEvent (juce::Component& component,
+                             juce::Point<float> position,
+                             juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier,
+                             int numberOfClicks = 1,
+                             juce::Time eventTime = juce::Time::getCurrentTime(),
+                             juce::Point<float> mouseDownPosition = {},
+                             bool wasDragged = false);
+
+/** Press and release at one point with the left button (or the given modifiers). */
+void click (juce::Component& component, juce::Point<float> position,
+            juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+
+/** Press at from, drag through steps to to, release at to. */
+void drag (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 4,
+           juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+
+/** Channel-wise comparison of two 0xAARRGGBB colours within a tolerance per channel. */
+::testing::AssertionResult coloursMatch (juce::uint32 actual, juce::uint32 expected, int tolerance = 2);
+
+/** The colour a fill of `colour` leaves on an opaque `under`, as the software renderer blends it. */
+juce::uint32 over (juce::uint32 under, juce::uint32 colour);
+
+} // namespace SunderixTest
