@@ -121,6 +121,8 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
         gainEnvelope.setLength (values.envelopeLengthMs->load());
     else
         takeParameterSnapshot();
+
+    restoreCount.fetch_add (1);
 }
 
 } // namespace Sunderix

@@ -74,6 +74,11 @@ public:
     int getAnalysisInputIndex() const noexcept { return analysisInputIndex.load(); }
     void setAnalysisInputIndex (int newIndex) noexcept { analysisInputIndex.store (newIndex); }
 
+    /** How many session blocks have been restored so far, so that an open window can notice a
+        restore (a reopened project, a preset) and show the restored shape.
+    */
+    int getRestoreCount() const noexcept { return restoreCount.load(); }
+
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     bool isSpectralActive() const noexcept { return spectralActive; }
     bool isHostTempoValid() const noexcept { return hostTempoValid; }
@@ -159,6 +164,7 @@ private:
     // True between prepareToPlay and releaseResources, while the host may be running blocks.
     std::atomic<bool> prepared { false };
     juce::String sidechainLabel { "SC" };
+    std::atomic<int> restoreCount { 0 };
     bool hostTempoValid = false;
     float hostBpm = 120.0f;
 
