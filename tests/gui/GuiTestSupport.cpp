@@ -2,21 +2,6 @@
 
 namespace SunderixTest
 {
-juce::Image renderComponent (juce::Component& component, float scale)
-{
-    const auto width = juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale));
-    const auto height = juce::jmax (1, juce::roundToInt ((float) component.getHeight() * scale));
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        component.paintEntireComponent (g, false);
-    }
-
-    return image;
-}
-
 juce::Image renderOver (juce::Component& component, juce::Colour background, float scale)
 {
     const auto width = juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale));
@@ -31,6 +16,11 @@ juce::Image renderOver (juce::Component& component, juce::Colour background, flo
     }
 
     return image;
+}
+
+juce::Image renderComponent (juce::Component& component, float scale)
+{
+    return renderOver (component, juce::Colours::transparentBlack, scale);
 }
 
 juce::uint32 strongestInk (const juce::Image& image, juce::Rectangle<int> area, juce::uint32 background)

@@ -148,3 +148,27 @@ TEST (SunderixLookAndFeel, RotarySliderDrawsTheValueArcOnlyAboveItsMinimum)
     EXPECT_TRUE (coloursMatch (pixelAt (at (0.0f), 29, 1), track, 3));
     EXPECT_TRUE (coloursMatch (pixelAt (at (1.0f), 29, 1), arc, 3));
 }
+
+TEST (SunderixLookAndFeel, LabelTextDimsWhenDisabledAndHasNoOutline)
+{
+    SunderixLookAndFeel lf;
+    juce::Label label ({}, "SIDECHAIN");
+    label.setLookAndFeel (&lf);
+    label.setFont (juce::Font (14.0f, juce::Font::bold));
+    label.setJustificationType (juce::Justification::centred);
+    label.setBounds (0, 0, 100, 24);
+
+    const auto enabled = renderOver (label, juce::Colour (window));
+    label.setEnabled (false);
+    const auto disabled = renderOver (label, juce::Colour (window));
+    label.setLookAndFeel (nullptr);
+
+    const auto brightness = [] (juce::uint32 argb)
+    { return juce::Colour (argb).getBrightness(); };
+    const auto enabledInk = strongestInk (enabled, {10, 2, 80, 20}, window);
+    EXPECT_GT (brightness (enabledInk), 0.8f);
+    EXPECT_LT (brightness (strongestInk (disabled, {10, 2, 80, 20}, window)), 0.5f);
+
+    for (const auto& p : {juce::Point<int> (0, 0), juce::Point<int> (50, 0), juce::Point<int> (99, 23)})
+        EXPECT_EQ (pixelAt (enabled, p.x, p.y), window) << p.toString();
+}
