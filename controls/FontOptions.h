@@ -11,10 +11,7 @@ namespace Sunderix
 class FontOptions
 {
 public:
-    explicit FontOptions (float heightInPixels) noexcept
-        : height (heightInPixels)
-    {
-    }
+    explicit FontOptions (float heightInPixels) noexcept : height (heightInPixels) {}
 
     FontOptions withHeight (float newHeight) const
     {
