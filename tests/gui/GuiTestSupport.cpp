@@ -2,7 +2,7 @@
 
 namespace SunderixTest
 {
-juce::Image renderComponent (juce::Component& component, float scale)
+juce::Image renderOver (juce::Component& component, juce::Colour background, float scale)
 {
     const auto width = juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale));
     const auto height = juce::jmax (1, juce::roundToInt ((float) component.getHeight() * scale));
@@ -10,6 +10,7 @@ juce::Image renderComponent (juce::Component& component, float scale)
 
     {
         juce::Graphics g (image);
+        g.fillAll (background);
         g.addTransform (juce::AffineTransform::scale (scale));
         component.paintEntireComponent (g, false);
     }
@@ -17,20 +18,46 @@ juce::Image renderComponent (juce::Component& component, float scale)
     return image;
 }
 
+juce::Image renderComponent (juce::Component& component, float scale)
+{
+    return renderOver (component, juce::Colours::transparentBlack, scale);
+}
+
+juce::uint32 strongestInk (const juce::Image& image, juce::Rectangle<int> area, juce::uint32 background)
+{
+    const juce::Colour under (background);
+    auto best = background;
+    auto bestDistance = -1;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            const auto distance = std::abs ((int) c.getRed() - (int) under.getRed())
+                                  + std::abs ((int) c.getGreen() - (int) under.getGreen())
+                                  + std::abs ((int) c.getBlue() - (int) under.getBlue());
+
+            if (distance > bestDistance)
+            {
+                bestDistance = distance;
+                best = c.getARGB();
+            }
+        }
+    }
+
+    return best;
+}
+
 juce::uint32 pixelAt (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y).getARGB();
 }
 
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers,
-                             int numberOfClicks, juce::Time eventTime, juce::Point<float> mouseDownPosition, bool wasDragged)
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers, int numberOfClicks, juce::Time eventTime, juce::Point<float> mouseDownPosition, bool wasDragged)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return juce::MouseEvent (source, position, modifiers, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-                             &component, &component, eventTime,
-                             wasDragged ? mouseDownPosition : position, eventTime, numberOfClicks, wasDragged);
+    return juce::MouseEvent (source, position, modifiers, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, eventTime, wasDragged ? mouseDownPosition : position, eventTime, numberOfClicks, wasDragged);
 }
 
 void click (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)

@@ -12,6 +12,14 @@ namespace SunderixTest
 */
 juce::Image renderComponent (juce::Component& component, float scale = 1.0f);
 
+/** Like renderComponent, but over an opaque background, as the window paints its children. */
+juce::Image renderOver (juce::Component& component, juce::Colour background, float scale = 1.0f);
+
+/** The pixel in area that differs most from background (the fullest-covered glyph pixel of a
+    text, for instance), in 0xAARRGGBB.
+*/
+juce::uint32 strongestInk (const juce::Image& image, juce::Rectangle<int> area, juce::uint32 background);
+
 /** The pixel at (x, y) of an image, in 0xAARRGGBB. */
 juce::uint32 pixelAt (const juce::Image& image, int x, int y);
 
@@ -27,12 +35,10 @@ juce::MouseEvent mouseEvent (juce::Component& component,
                              bool wasDragged = false);
 
 /** Press and release at one point with the left button (or the given modifiers). */
-void click (juce::Component& component, juce::Point<float> position,
-            juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+void click (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 
 /** Press at from, drag through steps to to, release at to. */
-void drag (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 4,
-           juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
+void drag (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 4, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 
 /** Channel-wise comparison of two 0xAARRGGBB colours within a tolerance per channel. */
 ::testing::AssertionResult coloursMatch (juce::uint32 actual, juce::uint32 expected, int tolerance = 2);

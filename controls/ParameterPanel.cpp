@@ -1,0 +1,322 @@
+#include "controls/ParameterPanel.h"
+
+#include "controls/Palette.h"
+#include "controls/ReleaseShapeMenuItem.h"
+#include "model/ParameterIDs.h"
+
+namespace Sunderix
+{
+namespace
+{
+const char* const releaseShapeNames[] = {"Linear", "Exponential", "Logarithmic", "S-Curve", "Hold+Release", "Punch"};
+constexpr int numReleaseShapes = 6;
+
+const char* const divisionNames[] = {"1/32T", "1/32", "1/16T", "1/32D", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/4D"};
+constexpr int numDivisions = 12;
+constexpr int defaultDivision = 7;
+} // namespace
+
+ParameterPanel::ParameterPanel (juce::AudioProcessorValueTreeState& tree, std::function<bool()> tempoValid)
+    : parameters (tree)
+    , hostTempoValid (std::move (tempoValid))
+{
+    amountKnob.setTextValueSuffix ("%");
+    amountKnob.setTooltip ("Amount: How much to duck the main signal when this sidechain triggers (0-100%). Higher values create deeper dips.");
+    attackKnob.setTextValueSuffix (" ms");
+    attackKnob.setTooltip ("Attack: How quickly ducking reaches full depth (0-10ms). 0ms = instant/sample-accurate for punchy transients.");
+    releaseKnob.setTextValueSuffix (" ms");
+    releaseKnob.setTooltip ("Release: How long it takes for the signal to return to normal after the sidechain stops (10-2000ms). "
+                            "Click 'RELEASE' to choose curve shape. Click the value to toggle tempo sync.");
+    holdKnob.setTextValueSuffix (" ms");
+    holdKnob.setTooltip ("Hold: Keeps the signal ducked at full depth for this duration before release begins (0-50ms). Useful for sustained hits.");
+    muteKnob.setTextValueSuffix (" ms");
+    muteKnob.setTooltip ("Mute: Adds a brief silence window (1-50ms) at peak ducking for hard transient gating. Click 'MUTE' label to toggle on/off.");
+
+    releaseKnob.labelClickable = true;
+    releaseKnob.onLabelClick = [this]
+    { showReleaseShapePopup(); };
+    releaseKnob.valueClickable = true;
+    releaseKnob.onValueClick = [this]
+    { toggleReleaseSync(); };
+    releaseKnob.repaint();
+
+    muteKnob.toggleable = true;
+    muteKnob.onToggle = [this] (bool on)
+    { setMuteEnabled (on); };
+    muteKnob.repaint();
+
+    for (auto* knob : {&amountKnob, &attackKnob, &releaseKnob, &holdKnob, &muteKnob})
+        addAndMakeVisible (*knob);
+
+    rebuildAttachments();
+    startTimer (33);
+}
+
+ParameterPanel::~ParameterPanel()
+{
+    stopTimer();
+    amountAttachment.reset();
+    attackAttachment.reset();
+    releaseAttachment.reset();
+    holdAttachment.reset();
+    muteAttachment.reset();
+}
+
+//==============================================================================
+juce::String ParameterPanel::parameterID (const char* suffix) const
+{
+    return inputParamID (inputIndex, suffix);
+}
+
+juce::RangedAudioParameter* ParameterPanel::parameter (const char* suffix) const
+{
+    return parameters.getParameter (parameterID (suffix));
+}
+
+std::atomic<float>* ParameterPanel::rawValue (const char* suffix) const
+{
+    return parameters.getRawParameterValue (parameterID (suffix));
+}
+
+void ParameterPanel::setNormalised (const char* suffix, float normalisedValue)
+{
+    if (auto* p = parameter (suffix))
+        p->setValueNotifyingHost (normalisedValue);
+}
+
+std::unique_ptr<ParameterPanel::Attachment> ParameterPanel::attach (SunderixKnob& knob, const char* suffix)
+{
+    if (parameter (suffix) == nullptr)
+        return nullptr;
+
+    return std::make_unique<Attachment> (parameters, parameterID (suffix), knob);
+}
+
+bool ParameterPanel::isHostTempoValid() const
+{
+    return hostTempoValid != nullptr && hostTempoValid();
+}
+
+//==============================================================================
+void ParameterPanel::setInputIndex (int index)
+{
+    if (index == inputIndex || parameters.getParameter (inputParamID (index, ParameterIDs::duckAmount)) == nullptr)
+        return;
+
+    inputIndex = index;
+    rebuildAttachments();
+    repaint();
+}
+
+void ParameterPanel::rebuildAttachments()
+{
+    amountAttachment.reset();
+    attackAttachment.reset();
+    releaseAttachment.reset();
+    holdAttachment.reset();
+    muteAttachment.reset();
+
+    amountAttachment = attach (amountKnob, ParameterIDs::duckAmount);
+    attackAttachment = attach (attackKnob, ParameterIDs::attackTime);
+    releaseAttachment = attach (releaseKnob, ParameterIDs::releaseTime);
+    holdAttachment = attach (holdKnob, ParameterIDs::holdTime);
+    muteAttachment = attach (muteKnob, ParameterIDs::muteLength);
+
+    updateMuteSwitchDisplay();
+    updateReleaseSyncDisplay();
+}
+
+void ParameterPanel::timerCallback()
+{
+    updateReleaseSyncDisplay();
+    updateMuteSwitchDisplay();
+}
+
+//==============================================================================
+void ParameterPanel::setMuteEnabled (bool on)
+{
+    setNormalised (ParameterIDs::muteEnabled, on ? 1.0f : 0.0f);
+}
+
+void ParameterPanel::updateMuteSwitchDisplay()
+{
+    // Read on every tick as well, so host automation, undo and preset loads show on the switch.
+    if (const auto* raw = rawValue (ParameterIDs::muteEnabled))
+    {
+        const auto on = raw->load() > 0.5f;
+
+        if (muteKnob.toggledOn != on)
+        {
+            muteKnob.toggledOn = on;
+            muteKnob.repaint();
+        }
+    }
+}
+
+void ParameterPanel::toggleReleaseSync()
+{
+    if (!isHostTempoValid())
+        return;
+
+    if (auto* sync = parameter (ParameterIDs::releaseSyncEnabled))
+        sync->setValueNotifyingHost (sync->getValue() > 0.5f ? 0.0f : 1.0f);
+
+    updateReleaseSyncDisplay();
+}
+
+juce::String ParameterPanel::divisionName (int index)
+{
+    return juce::isPositiveAndBelow (index, numDivisions) ? divisionNames[index] : divisionNames[defaultDivision];
+}
+
+void ParameterPanel::updateReleaseSyncDisplay()
+{
+    const auto* syncRaw = rawValue (ParameterIDs::releaseSyncEnabled);
+    const auto synced = syncRaw != nullptr && syncRaw->load() > 0.5f && isHostTempoValid();
+    const auto text = [&]() -> juce::String
+    {
+        if (!synced)
+            return {};
+
+        const auto* divisionRaw = rawValue (ParameterIDs::releaseSyncDivision);
+        return divisionName (divisionRaw != nullptr ? (int) divisionRaw->load() : defaultDivision);
+    }();
+
+    if (releaseKnob.valueTextOverride != text || releaseKnob.syncIndicator != synced)
+    {
+        releaseKnob.valueTextOverride = text;
+        releaseKnob.syncIndicator = synced;
+        releaseKnob.repaint();
+    }
+
+    if (synced)
+    {
+        releaseKnob.setRange (0.0, (double) (numDivisions - 1), 1.0);
+
+        // Only on the switch into sync mode: the knob now picks a division directly.
+        if (releaseAttachment != nullptr)
+        {
+            releaseAttachment.reset();
+            const auto* divisionRaw = rawValue (ParameterIDs::releaseSyncDivision);
+            releaseKnob.setValue (divisionRaw != nullptr ? (int) divisionRaw->load() : defaultDivision, juce::dontSendNotification);
+            releaseKnob.onValueChange = [this]
+            {
+                const auto division = (int) releaseKnob.getValue();
+                setNormalised (ParameterIDs::releaseSyncDivision, (float) division / (float) (numDivisions - 1));
+                updateReleaseSyncDisplay();
+            };
+        }
+
+        return;
+    }
+
+    releaseKnob.onValueChange = nullptr;
+    // Every tick, so the travel maps 10 to 2000 ms with 100 ms at the centre whatever range
+    // the attachment installed.
+    releaseKnob.setRange (10.0, 2000.0, 1.0);
+    releaseKnob.setSkewFactorFromMidPoint (100.0);
+
+    if (releaseAttachment == nullptr)
+        releaseAttachment = attach (releaseKnob, ParameterIDs::releaseTime);
+}
+
+//==============================================================================
+juce::PopupMenu ParameterPanel::createReleaseShapeMenu()
+{
+    const auto* shapeRaw = rawValue (ParameterIDs::releaseShape);
+    const auto current = shapeRaw != nullptr ? (int) shapeRaw->load() : 0;
+
+    juce::PopupMenu menu;
+
+    for (int shape = 0; shape < numReleaseShapes; ++shape)
+        menu.addCustomItem (shape + 1, std::make_unique<ReleaseShapeMenuItem> (shape, releaseShapeNames[shape], shape == current));
+
+    return menu;
+}
+
+void ParameterPanel::showReleaseShapePopup()
+{
+    createReleaseShapeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&releaseKnob).withMinimumWidth (140),
+                                            [panel = juce::Component::SafePointer<ParameterPanel> (this)] (int result)
+                                            {
+                                                // The window may have closed while the menu was open.
+                                                if (panel != nullptr)
+                                                    panel->applyReleaseShapeResult (result);
+                                            });
+}
+
+void ParameterPanel::applyReleaseShapeResult (int result)
+{
+    if (result > 0)
+        setNormalised (ParameterIDs::releaseShape, (float) (result - 1) / (float) (numReleaseShapes - 1));
+}
+
+//==============================================================================
+ParameterPanel::KnobBounds ParameterPanel::knobBoundsFor (int width, int height)
+{
+    const auto contentW = juce::jmax (0, width - 48);
+    const auto contentH = juce::jmax (0, height - 20);
+    const auto column = (contentW - 40) / 5;
+    const auto size = juce::jmax (0, juce::jmin (contentH - 8, column - 4, 110));
+    const auto y = 10 + (contentH - size) / 2;
+
+    auto x = 24;
+    auto left = contentW;
+    const auto nextColumn = [&] (bool last)
+    {
+        const auto columnW = last ? left : juce::jmin (column, left);
+        const juce::Rectangle<int> square (x + (columnW - size) / 2, y, size, size);
+        x += columnW;
+        left -= columnW;
+        const auto gap = juce::jmin (10, left);
+        x += gap;
+        left -= gap;
+        return square;
+    };
+
+    KnobBounds bounds;
+    bounds.amount = nextColumn (false);
+    bounds.attack = nextColumn (false);
+    bounds.hold = nextColumn (false);
+    bounds.release = nextColumn (false);
+    bounds.mute = nextColumn (true);
+    return bounds;
+}
+
+void ParameterPanel::resized()
+{
+    const auto bounds = knobBoundsFor (getWidth(), getHeight());
+    amountKnob.setBounds (bounds.amount);
+    attackKnob.setBounds (bounds.attack);
+    holdKnob.setBounds (bounds.hold);
+    releaseKnob.setBounds (bounds.release);
+    muteKnob.setBounds (bounds.mute);
+}
+
+void ParameterPanel::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+    g.fillRoundedRectangle (-1.0f, 1.0f, w + 2.0f, h + 2.0f, 7.0f);
+
+    g.setColour (Palette::surface);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
+
+    g.setGradientFill (juce::ColourGradient (Palette::surfaceRaised.withAlpha ((juce::uint8) 0x80), 0.0f, 0.0f, Palette::surface.withAlpha ((juce::uint8) 0x1A), w, h, false));
+    g.fillRoundedRectangle (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f), 5.0f);
+
+    if (w - 6.0f > 6.0f)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1A));
+        g.fillRect (6.0f, 1.0f, w - 12.0f, 1.0f);
+    }
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
+    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), 6.0f, 1.0f);
+
+    g.setColour (Palette::surfaceRaised.withAlpha ((juce::uint8) 0x33));
+    g.drawRoundedRectangle (2.0f, 2.0f, juce::jmax (0.0f, w - 4.0f), juce::jmax (0.0f, h - 4.0f), 5.0f, 0.5f);
+}
+
+} // namespace Sunderix
