@@ -64,7 +64,7 @@ TEST (SpectrumAnalyzerButtons, APressToggesOnlyWhenReleasedWithin300Ms)
         bool toggles;
     };
 
-    for (const auto [heldMs, toggles] : {Case{250, true}, Case{299, true}, Case{300, false}, Case{350, false}})
+    for (const auto& [heldMs, toggles] : {Case{250, true}, Case{299, true}, Case{300, false}, Case{350, false}})
     {
         ControlsRig rig;
         rig.refresh();
