@@ -1,0 +1,429 @@
+#include "displays/SpectrumAnalyzer.h"
+
+#include "controls/FontOptions.h"
+#include "controls/Palette.h"
+#include "displays/FrequencyAxis.h"
+#include "model/ParameterIDs.h"
+
+namespace Sunderix
+{
+namespace
+{
+void setUpSlopeBox (juce::ComboBox& box, const juce::String& tooltip)
+{
+    box.addItem ("12", 1);
+    box.addItem ("24", 2);
+    box.addItem ("48", 3);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.setJustificationType (juce::Justification::centred);
+    box.setTooltip (tooltip);
+    box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x00000000u));
+    box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000u));
+    box.setColour (juce::ComboBox::textColourId, Palette::withAlphaByte (Palette::textSecondary, 0xB2));
+    box.setColour (juce::ComboBox::arrowColourId, Palette::withAlphaByte (Palette::textSecondary, 0x66));
+}
+
+float read (const std::atomic<float>* value) noexcept
+{
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+/** Catmull-Rom through four neighbouring points at t between p1 and p2. */
+float catmullRom (float p0, float p1, float p2, float p3, float t) noexcept
+{
+    return 0.5f * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t * t + (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t * t * t);
+}
+
+/** Levels are drawn doubled; what falls below the axis floor is silence. */
+float displayPoint (float value) noexcept
+{
+    const auto doubled = 2.0f * value;
+    return doubled < 1.8e-5f ? 0.0f : doubled;
+}
+
+constexpr float lowBinsLimitHz = 300.0f;
+} // namespace
+
+SpectrumAnalyzer::SpectrumAnalyzer()
+{
+    setUpSlopeBox (hpSlopeBox, "HP Filter Slope (dB/oct)");
+    setUpSlopeBox (lpSlopeBox, "LP Filter Slope (dB/oct)");
+    addAndMakeVisible (hpSlopeBox);
+    addAndMakeVisible (lpSlopeBox);
+    startTimer (16);
+}
+
+SpectrumAnalyzer::~SpectrumAnalyzer()
+{
+    stopTimer();
+    frequencyEditor.reset();
+    hpSlopeAttachment.reset();
+    lpSlopeAttachment.reset();
+}
+
+void SpectrumAnalyzer::setParameterState (juce::AudioProcessorValueTreeState* newParameters)
+{
+    parameters = newParameters;
+    attachParameters();
+}
+
+void SpectrumAnalyzer::setInputIndex (int newIndex)
+{
+    if (newIndex == inputIndex)
+        return;
+
+    inputIndex = newIndex;
+    spectra.clearSidechain();
+    attachParameters();
+}
+
+void SpectrumAnalyzer::attachParameters()
+{
+    hpSlopeAttachment.reset();
+    lpSlopeAttachment.reset();
+    filterParameters = {};
+
+    if (parameters == nullptr)
+        return;
+
+    auto attach = [this] (juce::ComboBox& box, const char* suffix) -> std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>
+    {
+        // An input without parameters (any index but 0) leaves its box unattached instead of failing.
+        const auto id = inputParamID (inputIndex, suffix);
+
+        if (parameters->getParameter (id) == nullptr)
+            return {};
+
+        return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (*parameters, id, box);
+    };
+
+    hpSlopeAttachment = attach (hpSlopeBox, ParameterIDs::hpSlope);
+    lpSlopeAttachment = attach (lpSlopeBox, ParameterIDs::lpSlope);
+
+    auto value = [this] (const char* suffix)
+    { return parameters->getRawParameterValue (inputParamID (inputIndex, suffix)); };
+    filterParameters.enabled = value (ParameterIDs::enabled);
+    filterParameters.hpEnabled = value (ParameterIDs::hpEnabled);
+    filterParameters.hpFreq = value (ParameterIDs::hpFreq);
+    filterParameters.hpSlope = value (ParameterIDs::hpSlope);
+    filterParameters.lpEnabled = value (ParameterIDs::lpEnabled);
+    filterParameters.lpFreq = value (ParameterIDs::lpFreq);
+    filterParameters.lpSlope = value (ParameterIDs::lpSlope);
+}
+
+void SpectrumAnalyzer::refreshFilterState() noexcept
+{
+    if (parameters == nullptr)
+        return;
+
+    filters.hpEnabled = read (filterParameters.hpEnabled) > 0.5f;
+    filters.lpEnabled = read (filterParameters.lpEnabled) > 0.5f;
+    filters.hpFreq = read (filterParameters.hpFreq);
+    filters.lpFreq = read (filterParameters.lpFreq);
+    filters.hpSlope = (int) read (filterParameters.hpSlope);
+    filters.lpSlope = (int) read (filterParameters.lpSlope);
+}
+
+void SpectrumAnalyzer::timerCallback()
+{
+    if (exchange == nullptr)
+        return;
+
+    if (spectra.update (*exchange, inputIndex))
+    {
+        duckingDisplay = smoothToward (duckingDisplay, exchange->duckingDepth.load(), 0.2f, 0.15f);
+        refreshFilterState();
+    }
+
+    repaint();
+}
+
+void SpectrumAnalyzer::resized()
+{
+    hpButton = {4, 4, 24, 24};
+    lpButton = {getWidth() - 28, 4, 24, 24};
+    hpSlopeBox.setBounds (hpButton.getX() + 26, 7, 32, 18);
+    lpSlopeBox.setBounds (lpButton.getX() - 34, 7, 32, 18);
+    topStripHeight = 38;
+}
+
+//==============================================================================
+void SpectrumAnalyzer::paint (juce::Graphics& g)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto bounds = getLocalBounds().toFloat();
+
+    g.setColour (Palette::background);
+    g.fillRoundedRectangle (bounds, 6.0f);
+
+    const auto live = exchange != nullptr && spectra.getBandSampleRate() > 0.0f;
+    const auto connected = exchange != nullptr && parameters != nullptr;
+    const auto bandMode = connected && inputIndex == 0 ? exchange->inputBandMode[0].load() : 0;
+    const auto inputOn = connected && read (filterParameters.enabled) > 0.5f;
+
+    if (bandMode == 1)
+    {
+        if (inputOn)
+            paintSidechainBar (g, inputIndex == 0 ? exchange->inputDuckingDepth[0].load() : 0.0f, width, height);
+    }
+    else if (live && inputOn && spectra.getSidechainScale() > 1.0e-4f)
+    {
+        paintSidechainSpectrum (g, width, height);
+    }
+
+    if (live)
+        paintOutputSpectrum (g, width, height);
+
+    paintReadout (g, width, height);
+
+    if (filters.hpEnabled)
+        paintFilterCurve (g, true, filters.hpFreq, width, height);
+
+    if (filters.lpEnabled)
+        paintFilterCurve (g, false, filters.lpFreq, width, height);
+
+    paintFilterButton (g, hpButton, true, filters.hpEnabled);
+    paintFilterButton (g, lpButton, false, filters.lpEnabled);
+
+    g.setColour (Palette::withAlphaByte (Palette::surface, 0x14));
+    g.drawRoundedRectangle (0.5f, 0.5f, width - 1.0f, height - 1.0f, 6.0f, 0.5f);
+}
+
+void SpectrumAnalyzer::paintSidechainBar (juce::Graphics& g, float depth, float width, float height) const
+{
+    if (depth <= 0.001f)
+        return;
+
+    // In "Fullscale" band mode there is no per-bin picture: the depth itself hangs from the top.
+    const auto h = juce::jmin (1.0f, depth) * height;
+    g.setGradientFill (juce::ColourGradient (Palette::withAlphaByte (Palette::accentMuted, 0x26), 0.0f, 0.0f, Palette::withAlphaByte (Palette::accentMuted, 0x00), 0.0f, h, false));
+    g.fillRect (0.0f, 0.0f, width, h);
+
+    if (width > 0.0f)
+    {
+        g.setColour (Palette::withAlphaByte (Palette::accentMuted, 0x80));
+        g.fillRect (0.0f, (float) (int) h, width, 1.0f);
+    }
+}
+
+void SpectrumAnalyzer::prepareColumns (int numColumns)
+{
+    const auto sampleRate = spectra.getBandSampleRate();
+
+    if ((int) columns.size() == numColumns && columnsSampleRate == sampleRate)
+        return;
+
+    columns.resize ((size_t) numColumns);
+    columnsSampleRate = sampleRate;
+    const auto binWidth = sampleRate / 2048.0f;
+
+    for (int x = 0; x < numColumns; ++x)
+    {
+        auto& column = columns[(size_t) x];
+        column.frequency = FrequencyAxis::xToFrequency ((float) x, (float) getWidth());
+        column.lowBins = column.frequency < lowBinsLimitHz && sampleRate > 0.0f;
+        column.position = column.lowBins ? column.frequency / binWidth
+                                         : FrequencyAxis::frequencyToPosition (column.frequency) * (float) (AnalyzerSpectra::numBands - 1);
+    }
+}
+
+float SpectrumAnalyzer::filterWeight (float frequency) const noexcept
+{
+    // The display shows a second-order shape whatever slope the filters run at.
+    auto weight = 1.0f;
+
+    if (filters.hpEnabled)
+    {
+        const auto r2 = (frequency / filters.hpFreq) * (frequency / filters.hpFreq);
+        weight *= std::sqrt (r2 * r2 / (r2 * r2 + 1.0f));
+    }
+
+    if (filters.lpEnabled)
+    {
+        const auto r2 = (frequency / filters.lpFreq) * (frequency / filters.lpFreq);
+        weight *= std::sqrt (1.0f / (r2 * r2 + 1.0f));
+    }
+
+    return weight;
+}
+
+void SpectrumAnalyzer::paintSidechainSpectrum (juce::Graphics& g, float width, float height)
+{
+    const auto numColumns = (int) width;
+    prepareColumns (numColumns);
+
+    const auto& bands = spectra.getSidechainBands();
+    const auto& lowBins = spectra.getSidechainLowBins();
+    const auto gain = spectra.getSidechainScale() * 3.0f;
+    constexpr int lastLow = AnalyzerSpectra::numLowBins - 1, lastBand = AnalyzerSpectra::numBands - 1;
+
+    fillPath.clear();
+    strokePath.clear();
+    fillPath.preallocateSpace (3 * numColumns + 8);
+    strokePath.preallocateSpace (3 * numColumns + 4);
+    fillPath.startNewSubPath (0.0f, 0.0f);
+
+    for (int x = 0; x < numColumns; ++x)
+    {
+        const auto& column = columns[(size_t) x];
+        const auto last = column.lowBins ? lastLow : lastBand;
+        const auto* values = column.lowBins ? lowBins.data() : bands.data();
+        const auto i = juce::jlimit (0, last, (int) column.position);
+        const auto t = column.position - (float) i;
+        const auto v = ((1.0f - t) * values[i] + t * values[juce::jmin (i + 1, last)]) * gain * filterWeight (column.frequency);
+        const auto y = FrequencyAxis::levelToHeightFraction (v) * height;
+
+        fillPath.lineTo ((float) x, y);
+
+        if (x == 0)
+            strokePath.startNewSubPath ((float) x, y);
+        else
+            strokePath.lineTo ((float) x, y);
+    }
+
+    fillPath.lineTo (width, 0.0f);
+    fillPath.closeSubPath();
+
+    g.setColour (Palette::withAlphaByte (Palette::accentMuted, 0x40));
+    g.fillPath (fillPath);
+    g.setColour (Palette::withAlphaByte (Palette::accentMuted, 0xE6));
+    g.strokePath (strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::beveled));
+}
+
+void SpectrumAnalyzer::paintOutputSpectrum (juce::Graphics& g, float width, float height)
+{
+    const auto numColumns = (int) width;
+    prepareColumns (numColumns);
+
+    const auto& bands = spectra.getOutputBands();
+    const auto& lowBins = spectra.getOutputLowBins();
+    constexpr int lastLow = AnalyzerSpectra::numLowBins - 1, lastBand = AnalyzerSpectra::numBands - 1;
+
+    fillPath.clear();
+    strokePath.clear();
+    fillPath.preallocateSpace (3 * numColumns + 8);
+    strokePath.preallocateSpace (3 * numColumns + 4);
+    fillPath.startNewSubPath (0.0f, height);
+
+    for (int x = 0; x < numColumns; ++x)
+    {
+        const auto& column = columns[(size_t) x];
+        const auto last = column.lowBins ? lastLow : lastBand;
+        const auto* values = column.lowBins ? lowBins.data() : bands.data();
+        const auto i0 = (int) std::floor (column.position);
+        const auto t = column.position - (float) i0;
+        auto at = [values, last] (int i)
+        { return displayPoint (values[juce::jlimit (0, last, i)]); };
+        const auto v = juce::jmax (0.0f, catmullRom (at (juce::jmax (i0 - 1, 0)), at (i0), at (i0 + 1), at (juce::jmin (i0 + 2, last)), t));
+        const auto y = (1.0f - FrequencyAxis::levelToHeightFraction (v)) * height;
+
+        fillPath.lineTo ((float) x, y);
+
+        if (x == 0)
+            strokePath.startNewSubPath ((float) x, y);
+        else
+            strokePath.lineTo ((float) x, y);
+    }
+
+    fillPath.lineTo (width, height);
+    fillPath.closeSubPath();
+
+    g.setColour (Palette::withAlphaByte (Palette::accent, 0x33));
+    g.fillPath (fillPath);
+    g.setColour (Palette::accent);
+    g.strokePath (strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::beveled));
+}
+
+void SpectrumAnalyzer::paintReadout (juce::Graphics& g, float width, float height) const
+{
+    const auto gainDb = duckingReadoutDb (duckingDisplay);
+    const auto innerWidth = juce::jmax (width - 16.0f, 0.0f), innerHeight = juce::jmax (height - 16.0f, 0.0f);
+    const auto bw = juce::jmin (60.0f, innerWidth), bh = juce::jmin (20.0f, innerHeight);
+    const auto x = innerWidth + 8.0f - bw, y = innerHeight + 8.0f - bh;
+
+    g.setColour (Palette::withAlphaByte (Palette::surface, 0x66));
+    g.fillRoundedRectangle (x - 4.0f, y - 2.0f, bw + 8.0f, bh + 4.0f, 4.0f);
+    g.setColour (gainDb > 0.5f ? Palette::withAlphaByte (Palette::accent, 0xE6) : Palette::withAlphaByte (Palette::textPrimary, 0xB2));
+    g.setFont (FontOptions (11.0f).bold());
+    g.drawText (juce::String (gainDb, 1) + " dB", juce::Rectangle<float> (x, y, bw, bh), juce::Justification::centred, false);
+}
+
+void SpectrumAnalyzer::paintFilterCurve (juce::Graphics& g, bool highPass, float frequency, float width, float height)
+{
+    const auto slope = juce::jlimit (0, 2, highPass ? filters.hpSlope : filters.lpSlope);
+    const auto order = (float) (2 << slope); // 12, 24, 48 dB/oct
+
+    fillPath.clear();
+    strokePath.clear();
+    fillPath.preallocateSpace (3 * 101 + 12);
+    strokePath.preallocateSpace (3 * 101);
+
+    fillPath.startNewSubPath (highPass ? 0.0f : width, 0.0f);
+    fillPath.lineTo (highPass ? 0.0f : width, height);
+
+    for (int step = 0; step <= 100; ++step)
+    {
+        const auto i = highPass ? step : 100 - step;
+        const auto x = (float) i / 100.0f * width;
+        const auto r = std::pow (FrequencyAxis::xToFrequency (x, width) / frequency, order);
+        const auto power = highPass ? r * r / (r * r + 1.0f) : 1.0f / (r * r + 1.0f);
+        const auto db = 10.0f * std::log10 (juce::jmax (1.0e-9f, power));
+        const auto y = (1.0f - juce::jlimit (0.0f, 1.0f, (db + 90.0f) / 90.0f)) * height;
+
+        fillPath.lineTo (x, y);
+
+        if (step == 0)
+            strokePath.startNewSubPath (x, y);
+        else
+            strokePath.lineTo (x, y);
+    }
+
+    fillPath.lineTo (highPass ? width : 0.0f, 0.0f);
+    fillPath.closeSubPath();
+
+    // The shaded side is what the filter takes away from the detector.
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xBF));
+    g.fillPath (fillPath);
+    g.setColour (Palette::withAlphaByte (Palette::textPrimary, 0xB2));
+    g.strokePath (strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved));
+
+    const auto xc = FrequencyAxis::frequencyToX (frequency, width);
+    const auto lx = highPass ? xc + 8.0f : xc - 38.0f;
+    g.setColour (Palette::withAlphaByte (Palette::surface, 0xB2));
+    g.fillRoundedRectangle (lx - 2.0f, 7.0f, 34.0f, 16.0f, 4.0f);
+
+    auto& label = highPass ? hpLabel : lpLabel;
+    label = {juce::roundToInt (lx), 8, 30, 14};
+    g.setColour (Palette::withAlphaByte (Palette::textPrimary, 0xCC));
+    g.setFont (FontOptions (10.0f));
+    g.drawText (FrequencyAxis::frequencyLabel (frequency), label, juce::Justification::centred, false);
+}
+
+void SpectrumAnalyzer::paintFilterButton (juce::Graphics& g, juce::Rectangle<int> bounds, bool highPass, bool enabled) const
+{
+    const auto area = bounds.toFloat();
+
+    if (enabled)
+    {
+        g.setColour (Palette::withAlphaByte (Palette::accent, 0x26));
+        g.fillRoundedRectangle (area, 5.0f);
+    }
+
+    g.setColour (enabled ? Palette::withAlphaByte (Palette::accent, 0x80) : Palette::withAlphaByte (Palette::textSecondary, 0x40));
+    g.drawRoundedRectangle (area.reduced (0.5f), 5.0f, 1.0f);
+
+    const auto l = area.getX() + 7.0f, t = area.getY() + 7.0f;
+    const auto r = l + juce::jmax (area.getWidth() - 14.0f, 0.0f), b = t + juce::jmax (area.getHeight() - 14.0f, 0.0f);
+    const auto m = l + (r - l) / 2.0f;
+
+    juce::Path icon;
+    icon.startNewSubPath (highPass ? r : l, t);
+    icon.lineTo (m, t);
+    icon.lineTo (highPass ? l : r, b);
+
+    g.setColour (enabled ? Palette::withAlphaByte (Palette::accent, 0xE6) : Palette::withAlphaByte (Palette::textSecondary, 0x66));
+    g.strokePath (icon, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+}
+
+} // namespace Sunderix

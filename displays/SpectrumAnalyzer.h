@@ -1,0 +1,169 @@
+#pragma once
+
+#include "displays/AnalyzerSpectra.h"
+#include "engine/SpectrumExchange.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Sunderix
+{
+/** The wide display of the output spectrum (rising from the bottom) and the sidechain spectrum
+    (hanging from the top) on one logarithmic frequency axis, with the sidechain filters' controls:
+    corner buttons that toggle them, slope boxes, response curves dragged sideways to move a corner,
+    and a text field for typing a corner frequency. Bottom right it reads out the ducking depth.
+
+    It polls the published exchange every 16 ms and writes only the filter parameters.
+*/
+class SpectrumAnalyzer : public juce::Component,
+                         public juce::SettableTooltipClient,
+                         private juce::Timer
+{
+public:
+    SpectrumAnalyzer();
+    ~SpectrumAnalyzer() override;
+
+    /** The parameter tree the filter controls read and write; null detaches them. */
+    void setParameterState (juce::AudioProcessorValueTreeState* newParameters);
+    void setExchange (const SpectrumExchange* newExchange) noexcept { exchange = newExchange; }
+    /** Selects the input whose parameters and sidechain are shown; only input 0 exists. */
+    void setInputIndex (int newIndex);
+
+    /** Opens the text field over a filter's frequency label, filled with its corner frequency. */
+    void showFrequencyEditor (bool highPass);
+    /** Applies and closes the text field if it is open: "2.5k", "800"; anything not above 0 is ignored. */
+    void commitFrequencyEditor();
+
+    /** The clock the corner buttons' press-and-release rule reads, in milliseconds. */
+    std::function<juce::uint32()> millisecondClock = []
+    { return juce::Time::getMillisecondCounter(); };
+
+    /** One poll of the exchange, as the timer does it. */
+    void timerCallback() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    /** The cached filter state the display draws and hit-tests with, refreshed by each tick with data. */
+    struct FilterState
+    {
+        bool hpEnabled = false, lpEnabled = false;
+        float hpFreq = 100.0f, lpFreq = 10000.0f;
+        int hpSlope = 0, lpSlope = 0;
+    };
+
+    enum class DragMode
+    {
+        none,
+        highPass,
+        lowPass
+    };
+
+    const AnalyzerSpectra& getSpectra() const noexcept { return spectra; }
+    const FilterState& getFilterState() const noexcept { return filters; }
+    float getDuckingDisplay() const noexcept { return duckingDisplay; }
+    DragMode getDragMode() const noexcept { return dragMode; }
+    juce::Rectangle<int> getHighPassLabel() const noexcept { return hpLabel; }
+    juce::Rectangle<int> getLowPassLabel() const noexcept { return lpLabel; }
+    juce::Rectangle<int> getHighPassButton() const noexcept { return hpButton; }
+    juce::Rectangle<int> getLowPassButton() const noexcept { return lpButton; }
+    juce::ComboBox& getHighPassSlopeBox() noexcept { return hpSlopeBox; }
+    juce::ComboBox& getLowPassSlopeBox() noexcept { return lpSlopeBox; }
+    /** The frequency text field, or null before its first use. */
+    juce::TextEditor* getFrequencyEditor() const noexcept { return frequencyEditor.get(); }
+    bool isEditingHighPass() const noexcept { return editingHighPass; }
+
+private:
+    /** The parameters this display reads or writes, looked up once per tree and input. */
+    struct FilterParameters
+    {
+        std::atomic<float>* enabled = nullptr;
+        std::atomic<float>* hpEnabled = nullptr;
+        std::atomic<float>* hpFreq = nullptr;
+        std::atomic<float>* hpSlope = nullptr;
+        std::atomic<float>* lpEnabled = nullptr;
+        std::atomic<float>* lpFreq = nullptr;
+        std::atomic<float>* lpSlope = nullptr;
+    };
+
+    /** Frequency and axis position of one pixel column, rebuilt only when the width or rate changes. */
+    struct Column
+    {
+        float frequency = 0.0f;
+        float position = 0.0f; // band position (0..255) above 300 Hz, bin position (0..31) below
+        bool lowBins = false;
+    };
+
+    void attachParameters();
+    void refreshFilterState() noexcept;
+    void writeParameter (const char* suffix, float plainValue);
+    void setFilterFrequency (bool highPass, float frequency);
+    void prepareColumns (int numColumns);
+    float filterWeight (float frequency) const noexcept;
+
+    void paintSidechainBar (juce::Graphics& g, float depth, float width, float height) const;
+    void paintSidechainSpectrum (juce::Graphics& g, float width, float height);
+    void paintOutputSpectrum (juce::Graphics& g, float width, float height);
+    void paintReadout (juce::Graphics& g, float width, float height) const;
+    void paintFilterCurve (juce::Graphics& g, bool highPass, float frequency, float width, float height);
+    void paintFilterButton (juce::Graphics& g, juce::Rectangle<int> bounds, bool highPass, bool enabled) const;
+
+    bool overHighPassCorner (int x) const noexcept;
+    bool overLowPassCorner (int x) const noexcept;
+    DragMode dragModeForPress (const juce::MouseEvent& e);
+
+    const SpectrumExchange* exchange = nullptr;
+    juce::AudioProcessorValueTreeState* parameters = nullptr;
+    int inputIndex = 0;
+    FilterParameters filterParameters;
+
+    AnalyzerSpectra spectra;
+    float duckingDisplay = 0.0f;
+    FilterState filters;
+
+    juce::Rectangle<int> hpButton{4, 4, 24, 24}, lpButton, hpLabel, lpLabel;
+    int topStripHeight = 40;
+
+    juce::ComboBox hpSlopeBox, lpSlopeBox;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> hpSlopeAttachment, lpSlopeAttachment;
+    std::unique_ptr<juce::TextEditor> frequencyEditor;
+    bool editingHighPass = true;
+
+    bool hpButtonPressed = false, lpButtonPressed = false;
+    juce::uint32 buttonPressTime = 0;
+    DragMode dragMode = DragMode::none;
+
+    // Drawing storage kept between repaints so that a repaint does not allocate.
+    std::vector<Column> columns;
+    float columnsSampleRate = 0.0f;
+    juce::Path fillPath, strokePath;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)
+};
+
+/** Whether a corner-button press released at releasedAt (ms) is a click: shorter than 300 ms.
+    Unsigned subtraction keeps the rule right across the millisecond counter's wrap.
+*/
+inline bool isButtonClick (juce::uint32 pressedAt, juce::uint32 releasedAt) noexcept
+{
+    return releasedAt - pressedAt < 300u;
+}
+
+/** The readout's ducking in dB for a smoothed depth (1 - gain): 0 while next to nothing is ducked. */
+inline float duckingReadoutDb (float depth) noexcept
+{
+    return depth > 0.001f ? -20.0f * std::log10 (1.0f - depth + 1.0e-4f) : 0.0f;
+}
+
+/** A typed frequency in Hz: "2.5k" is 2500, "800" is 800; 0 for text that does not start with a number. */
+float parseFrequencyText (const juce::String& text);
+
+} // namespace Sunderix
