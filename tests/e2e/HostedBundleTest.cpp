@@ -133,6 +133,15 @@ TEST_P (HostedBundle, ReportsItsIdentity)
         EXPECT_EQ (plugin.description.category, "Fx");
     }
 
+    // Hosts list the one program by its name. JUCE's VST3 host finds programs only through a
+    // program-change parameter, which its plug-in wrapper adds for two programs or more; VST3
+    // hosts read the one name from the program list, where Steinberg's validator checks it.
+    if (GetParam() == Format::lv2)
+    {
+        EXPECT_EQ (plugin->getNumPrograms(), 1);
+        EXPECT_EQ (plugin->getProgramName (0), "Default");
+    }
+
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
