@@ -147,6 +147,16 @@ TEST_P (HostedBundle, ReportsItsIdentity)
     EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
 }
 
+TEST_P (HostedBundle, GivesTheAuthorsAddressAsAMailtoIri)
+{
+    if (GetParam() != Format::lv2)
+        GTEST_SKIP() << "only the LV2 bundle describes its author in RDF";
+
+    // Without the scheme an LV2 host resolves the address as a file inside the bundle.
+    const auto description = juce::File (SUNDERIX_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (description.contains ("foaf:mbox <mailto:support@orvelle.example>")) << description.substring (0, 2000);
+}
+
 TEST_P (HostedBundle, ExposesAllParametersInHostOrderWithTheirDefaults)
 {
     HostedPlugin plugin (GetParam(), 48000.0, 512);
