@@ -15,13 +15,13 @@ namespace Sunderix
 */
 namespace XmlNesting
 {
-    /** True when JUCE's parser, given this text, reads no element deeper than maxDepth levels,
-        the root element being level 1 (element levels, not counting text). False also for a text the parser cannot read safely however shallow it is: one
-        with a document type declaration, whose entities the parser expands into further
-        elements, or one ending inside a hexadecimal character reference, which carries the
-        parser past the end of the text.
-        The text is valid UTF-8 and ends after length bytes, as if followed by a zero byte.
-    */
-    bool isWithin (const char* text, size_t length, int maxDepth) noexcept;
+/** True when JUCE's parser, given this text, reads no element deeper than maxDepth levels,
+    the root element being level 1 (element levels, not counting text). False also for a text the parser cannot read safely however shallow it is: one
+    with a document type declaration, whose entities the parser expands into further
+    elements, or one ending inside a hexadecimal character reference, which carries the
+    parser past the end of the text.
+    The text is valid UTF-8 and ends after length bytes, as if followed by a zero byte.
+*/
+bool isWithin (const char* text, size_t length, int maxDepth) noexcept;
 } // namespace XmlNesting
 } // namespace Sunderix

@@ -1,5 +1,5 @@
-#include "plugin/SunderixAudioProcessor.h"
 #include "model/StoredXml.h"
+#include "plugin/SunderixAudioProcessor.h"
 #include "support/ObservableState.h"
 #include "support/SessionFixture.h"
 
@@ -89,7 +89,11 @@ void runOnSmallStack (std::function<void()> job)
 {
     struct SmallStackThread : juce::Thread
     {
-        explicit SmallStackThread (std::function<void()> j) : juce::Thread ("restore", 256 * 1024), work (std::move (j)) {}
+        explicit SmallStackThread (std::function<void()> j)
+            : juce::Thread ("restore", 256 * 1024)
+            , work (std::move (j))
+        {
+        }
         void run() override { work(); }
         std::function<void()> work;
     };
@@ -104,7 +108,7 @@ TEST (SessionStateConsistency, SavesTheEnvelopeAtTheLengthItsParameterGivesIt)
 {
     // The host moves "envelopeLengthMs" while no block runs; the envelope takes it only with
     // the next block, so the save must anticipate that, without changing what the block uses.
-    for (const auto prepared : { false, true })
+    for (const auto prepared : {false, true})
     {
         const auto what = prepared ? "prepared and processed before" : "never prepared";
         SunderixAudioProcessor processor;
@@ -118,7 +122,7 @@ TEST (SessionStateConsistency, SavesTheEnvelopeAtTheLengthItsParameterGivesIt)
         setFromHost (processor, "envelopeLengthMs", 500.0f);
         const auto saved = save (processor);
 
-        EXPECT_EQ (savedEnvelopeOf (saved), (std::vector<double> { 500.0, 0.0, 5.0, 50.0, 500.0 })) << what;
+        EXPECT_EQ (savedEnvelopeOf (saved), (std::vector<double>{500.0, 0.0, 5.0, 50.0, 500.0})) << what;
         EXPECT_EQ (processor.getGainEnvelope().getLength(), 200.0f) << what << ": the save changed the envelope";
 
         SunderixAudioProcessor reopened;
@@ -144,9 +148,9 @@ TEST (SessionStateConsistency, ABlockNestedDeeperThanASessionCanBeChangesNothing
         int levels;
         bool restores;
     } cases[] = {
-        { "a million levels", 1000000, false },
-        { "one level over the bound", StoredXml::maxNestingDepth + 1, false },
-        { "at the bound", StoredXml::maxNestingDepth, true },
+        {"a million levels", 1000000, false},
+        {"one level over the bound", StoredXml::maxNestingDepth + 1, false},
+        {"at the bound", StoredXml::maxNestingDepth, true},
     };
 
     for (const auto& c : cases)
@@ -155,7 +159,8 @@ TEST (SessionStateConsistency, ABlockNestedDeeperThanASessionCanBeChangesNothing
         SunderixAudioProcessor target;
         const auto before = ObservableState::capture (target);
 
-        runOnSmallStack ([&] { restore (target, block); });
+        runOnSmallStack ([&]
+                         { restore (target, block); });
 
         const auto differences = ObservableState::capture (target).differencesFrom (before);
 

@@ -32,7 +32,7 @@ int parsedDepth (const juce::XmlElement& element)
     int deepest = 0;
 
     for (auto* child : element.getChildIterator())
-        if (! child->isTextElement())
+        if (!child->isTextElement())
             deepest = juce::jmax (deepest, parsedDepth (*child));
 
     return deepest + 1;
@@ -64,21 +64,21 @@ TEST (XmlNesting, CountsLevelsExactlyAsJuceParsesThem)
         std::string text;
         int depth;
     } cases[] = {
-        { "a single element", "<r/>", 1 },
-        { "self-closing leaves count as a level", "<r><a><b/><b/></a></r>", 3 },
-        { "a declaration and white space", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n <r> <a/> </r> ", 2 },
-        { "tags inside a comment", "<r><!-- <a><a><a> </r> --><b/></r>", 2 },
-        { "tags inside CDATA", "<r><![CDATA[<a><a><a></r>]]><b/></r>", 2 },
-        { "raw '<' and '>' in quoted values", "<r x=\"<a><a><a>\" y='>'><b/></r>", 2 },
-        { "escaped '<' and '>' in values", "<r x=\"&lt;a&gt;&lt;a&gt;\"><b/></r>", 2 },
-        { "a processing instruction before an element", "<r><?pi <a><a>?><b/></r>", 2 },
-        { "a gap after '<'", "<r>< a>< b/></a></r>", 3 },
-        { "a value without quotes ends its element", "<r><a x=1><b><c/></b></r>", 3 },
-        { "a reference whose name starts with '<' is read as elements", "<r>&<a><b><c/></b></a>;</r>", 4 },
-        { "a reference running over a comment's start", "<r>&x<!--;<a><b/></a>--></r>", 3 },
-        { "a hexadecimal reference stepping over the closing quote", "<r x=\"&#x\" y=\"><a><b><c/></b></a><d y=\"1\"/></r>", 4 },
-        { "a decimal reference stepping over thirteen characters", "<r x=\"&#1" + std::string (13, '"') + "><a><b/></a></r>", 3 },
-        { "eight levels", nested (8), 8 },
+        {"a single element", "<r/>", 1},
+        {"self-closing leaves count as a level", "<r><a><b/><b/></a></r>", 3},
+        {"a declaration and white space", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n <r> <a/> </r> ", 2},
+        {"tags inside a comment", "<r><!-- <a><a><a> </r> --><b/></r>", 2},
+        {"tags inside CDATA", "<r><![CDATA[<a><a><a></r>]]><b/></r>", 2},
+        {"raw '<' and '>' in quoted values", "<r x=\"<a><a><a>\" y='>'><b/></r>", 2},
+        {"escaped '<' and '>' in values", "<r x=\"&lt;a&gt;&lt;a&gt;\"><b/></r>", 2},
+        {"a processing instruction before an element", "<r><?pi <a><a>?><b/></r>", 2},
+        {"a gap after '<'", "<r>< a>< b/></a></r>", 3},
+        {"a value without quotes ends its element", "<r><a x=1><b><c/></b></r>", 3},
+        {"a reference whose name starts with '<' is read as elements", "<r>&<a><b><c/></b></a>;</r>", 4},
+        {"a reference running over a comment's start", "<r>&x<!--;<a><b/></a>--></r>", 3},
+        {"a hexadecimal reference stepping over the closing quote", "<r x=\"&#x\" y=\"><a><b><c/></b></a><d y=\"1\"/></r>", 4},
+        {"a decimal reference stepping over thirteen characters", "<r x=\"&#1" + std::string (13, '"') + "><a><b/></a></r>", 3},
+        {"eight levels", nested (8), 8},
     };
 
     for (const auto& c : cases)
@@ -109,10 +109,10 @@ TEST (XmlNesting, RefusesWhatNoDepthMakesSafe)
         const char* what;
         std::string text;
     } cases[] = {
-        { "a document type declaration", "<!DOCTYPE r [<!ENTITY e \"<a><a><a>\">]><r>&e;</r>" },
-        { "a document type declaration after a comment", "<!-- x --> <!DOCTYPE r><r/>" },
-        { "text ending in a hexadecimal reference", "<r x=\"&#x" },
-        { "text ending in hexadecimal digits", "<r>&#x4f" },
+        {"a document type declaration", "<!DOCTYPE r [<!ENTITY e \"<a><a><a>\">]><r>&e;</r>"},
+        {"a document type declaration after a comment", "<!-- x --> <!DOCTYPE r><r/>"},
+        {"text ending in a hexadecimal reference", "<r x=\"&#x"},
+        {"text ending in hexadecimal digits", "<r>&#x4f"},
     };
 
     for (const auto& c : cases)
@@ -127,14 +127,14 @@ TEST (XmlNesting, StopsWhereTheParserStops)
         const char* what;
         std::string text;
     } cases[] = {
-        { "empty text", "" },
-        { "only white space", " \n\t" },
-        { "an unterminated comment", "<r><!--" + nested (100) },
-        { "an unterminated CDATA section", "<r><![CDATA[" + nested (100) },
-        { "a reference without a ';'", "<r>&amp" + nested (100) },
-        { "a close tag running into the next tag", "<r></r" + nested (100) },
-        { "a second root", "<r/>" + nested (100) },
-        { "text before the root", "x" + nested (100) },
+        {"empty text", ""},
+        {"only white space", " \n\t"},
+        {"an unterminated comment", "<r><!--" + nested (100)},
+        {"an unterminated CDATA section", "<r><![CDATA[" + nested (100)},
+        {"a reference without a ';'", "<r>&amp" + nested (100)},
+        {"a close tag running into the next tag", "<r></r" + nested (100)},
+        {"a second root", "<r/>" + nested (100)},
+        {"text before the root", "x" + nested (100)},
     };
 
     for (const auto& c : cases)
@@ -149,13 +149,13 @@ TEST (XmlNesting, FindsDeepNestingWhereverItHides)
         const char* what;
         std::string text;
     } cases[] = {
-        { "plain elements", deep },
-        { "never closed", "<r>" + deep.substr (0, deep.size() / 2) },
-        { "after a comment that hides close tags", "<r><!-- </r></r></r> -->" + deep + "</r>" },
-        { "inside a reference's name", "<r>&" + deep + ";</r>" },
-        { "after a reference that runs over a comment's start", "<r>&x<!--;" + deep + "--></r>" },
-        { "after a failed child, in the parent", "<r><a>< !x" + deep + "</r>" },
-        { "behind a quote a reference stepped over", "<r x=\"&#x\" y=\">" + deep + "<d y=\"1\"/></r>" },
+        {"plain elements", deep},
+        {"never closed", "<r>" + deep.substr (0, deep.size() / 2)},
+        {"after a comment that hides close tags", "<r><!-- </r></r></r> -->" + deep + "</r>"},
+        {"inside a reference's name", "<r>&" + deep + ";</r>"},
+        {"after a reference that runs over a comment's start", "<r>&x<!--;" + deep + "--></r>"},
+        {"after a failed child, in the parent", "<r><a>< !x" + deep + "</r>"},
+        {"behind a quote a reference stepped over", "<r x=\"&#x\" y=\">" + deep + "<d y=\"1\"/></r>"},
     };
 
     for (const auto& c : cases)
