@@ -12,18 +12,6 @@ namespace Sunderix
 {
 namespace
 {
-juce::MemoryBlock save (SunderixAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (SunderixAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
 void processOneBlock (SunderixAudioProcessor& processor)
 {
     juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), 512);
