@@ -108,6 +108,43 @@ void GainEnvelope::resetToDefault() noexcept
     replaceCurve (makeDefaultCurve());
 }
 
+void GainEnvelope::rescale (Curve& target, float newLength) noexcept
+{
+    if (!(newLength > 0.0f))
+        return;
+
+    const float oldLength = target.length;
+
+    if (std::abs (newLength - oldLength) < 0.001f)
+        return;
+
+    const float ratio = oldLength > 0.0f ? newLength / oldLength : 0.0f;
+
+    if (oldLength > 0.0f && std::isfinite (ratio))
+    {
+        // The product can overshoot the new length by a rounding step; the curve
+        // must still end within it.
+        for (int i = 0; i < target.numPoints; ++i)
+        {
+            auto& time = target.points[(size_t) i].time;
+            time = juce::jmin (time * ratio, newLength);
+        }
+    }
+    else
+    {
+        // A stored length of zero, below zero, infinite or so tiny that the ratio overflows
+        // gives no ratio to scale by;
+        // keep the times' order and pull them into the new length.
+        for (int i = 0; i < target.numPoints; ++i)
+        {
+            auto& time = target.points[(size_t) i].time;
+            time = juce::jlimit (0.0f, newLength, time);
+        }
+    }
+
+    target.length = newLength;
+}
+
 void GainEnvelope::setLength (float newLength) noexcept
 {
     if (!(newLength > 0.0f))
@@ -117,51 +154,27 @@ void GainEnvelope::setLength (float newLength) noexcept
     if (!tryAcquire())
         return;
 
-    const float oldLength = curve.length;
-
-    if (std::abs (newLength - oldLength) >= 0.001f)
-    {
-        const float ratio = oldLength > 0.0f ? newLength / oldLength : 0.0f;
-
-        if (oldLength > 0.0f && std::isfinite (ratio))
-        {
-
-            // The product can overshoot the new length by a rounding step; the curve
-            // must still end within it.
-            for (int i = 0; i < curve.numPoints; ++i)
-            {
-                auto& time = curve.points[(size_t) i].time;
-                time = juce::jmin (time * ratio, newLength);
-            }
-        }
-        else
-        {
-            // A stored length of zero, below zero, infinite or so tiny that the ratio overflows
-            // gives no ratio to scale by;
-            // keep the times' order and pull them into the new length.
-            for (int i = 0; i < curve.numPoints; ++i)
-            {
-                auto& time = curve.points[(size_t) i].time;
-                time = juce::jlimit (0.0f, newLength, time);
-            }
-        }
-
-        curve.length = newLength;
-    }
-
+    rescale (curve, newLength);
     release();
 }
 
-juce::ValueTree GainEnvelope::toValueTree() const
+void GainEnvelope::followLength (const std::atomic<float>& lengthMs) noexcept
 {
-    const auto copy = getCurve();
+    if (!tryAcquire())
+        return;
 
+    rescale (curve, lengthMs.load());
+    release();
+}
+
+juce::ValueTree GainEnvelope::treeOf (const Curve& source)
+{
     juce::ValueTree tree{storedType};
-    tree.setProperty (lengthId, (double) copy.length, nullptr);
+    tree.setProperty (lengthId, (double) source.length, nullptr);
 
-    for (int i = 0; i < copy.numPoints; ++i)
+    for (int i = 0; i < source.numPoints; ++i)
     {
-        const auto& point = copy.points[(size_t) i];
+        const auto& point = source.points[(size_t) i];
         juce::ValueTree child{pointType};
         child.setProperty (timeId, (double) point.time, nullptr);
         child.setProperty (gainId, (double) point.gain, nullptr);
@@ -171,15 +184,23 @@ juce::ValueTree GainEnvelope::toValueTree() const
     return tree;
 }
 
-void GainEnvelope::fromValueTree (const juce::ValueTree& tree)
+juce::ValueTree GainEnvelope::toValueTree() const
+{
+    return treeOf (getCurve());
+}
+
+juce::ValueTree GainEnvelope::toValueTree (float lengthMs) const
+{
+    auto copy = getCurve();
+    rescale (copy, lengthMs);
+    return treeOf (copy);
+}
+
+GainEnvelope::Curve GainEnvelope::curveFrom (const juce::ValueTree& tree)
 {
     if (!tree.isValid() || !tree.hasType (storedType))
-    {
-        resetToDefault();
-        return;
-    }
+        return makeDefaultCurve();
 
-    // The new curve is built completely before the shared one is touched.
     Curve loaded;
     loaded.length = readFloat (tree, lengthId, (double) defaultLength);
 
@@ -203,12 +224,22 @@ void GainEnvelope::fromValueTree (const juce::ValueTree& tree)
     }
 
     if (loaded.numPoints == 0)
-    {
-        resetToDefault();
-        return;
-    }
+        return makeDefaultCurve();
 
     sortByTime (loaded);
+    return loaded;
+}
+
+void GainEnvelope::fromValueTree (const juce::ValueTree& tree)
+{
+    // The new curve is built completely before the shared one is touched.
+    replaceCurve (curveFrom (tree));
+}
+
+void GainEnvelope::fromValueTree (const juce::ValueTree& tree, float lengthMs)
+{
+    auto loaded = curveFrom (tree);
+    rescale (loaded, lengthMs);
     replaceCurve (loaded);
 }
 

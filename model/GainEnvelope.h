@@ -13,8 +13,8 @@ namespace Sunderix
 /** The envelope mode's stored gain curve: points of time (ms) and linear gain, sorted by
     time once loaded, together with the curve's length in ms.
 
-    Threads: setLength runs on the audio thread in every block's parameter snapshot; every
-    other operation runs on the message thread. The points live in a fixed array, so
+    Threads: setLength and followLength run on the audio thread in every block's parameter
+    snapshot; every other operation runs on the message thread. The points live in a fixed array, so
     nothing here allocates apart from the value trees and getPoints(), and the two threads
     hand the list over through a busy flag that the audio thread only ever tries to take
     (see the implementation), so neither side sees a half-built list and the audio thread
@@ -50,10 +50,22 @@ public:
     */
     void setLength (float newLength) noexcept;
 
+    /** Audio thread: setLength with the length read from the parameter only once the curve is
+        held, so that a restore which sets the parameter before publishing its curve is never
+        rescaled to a length read before the restore.
+    */
+    void followLength (const std::atomic<float>& lengthMs) noexcept;
+
     /** The stored form: a "GainEnvelope" tree with the "length" property and one "Point"
         child per point, in list order. Message thread.
     */
     juce::ValueTree toValueTree() const;
+
+    /** The stored form the curve will have once setLength (lengthMs) has run, which is what a
+        restore of it followed by that setLength reproduces. The curve itself is left alone.
+        Message thread.
+    */
+    juce::ValueTree toValueTree (float lengthMs) const;
 
     /** Replaces points and length from a stored form. Only the first 16 children are looked
         at; times are clamped into [0, length], gains into [0, 1], and the points sorted by
@@ -61,6 +73,11 @@ public:
         Message thread.
     */
     void fromValueTree (const juce::ValueTree& tree);
+
+    /** fromValueTree followed by setLength (lengthMs), published as one change, so that the
+        audio thread never sees the curve at its stored length. Message thread.
+    */
+    void fromValueTree (const juce::ValueTree& tree, float lengthMs);
 
     /** The whole curve as one consistent copy. Message thread. */
     Curve getCurve() const noexcept;
@@ -86,6 +103,9 @@ private:
     bool tryAcquire() const noexcept;
     void release() const noexcept;
     void replaceCurve (const Curve& newCurve) noexcept;
+    static Curve curveFrom (const juce::ValueTree& tree);
+    static void rescale (Curve& curve, float newLength) noexcept;
+    static juce::ValueTree treeOf (const Curve& curve);
 
     Curve curve;
     mutable std::atomic<bool> busy{false};

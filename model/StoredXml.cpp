@@ -1,4 +1,5 @@
 #include "model/StoredXml.h"
+#include "model/XmlNesting.h"
 
 #include <cerrno>
 #include <climits>
@@ -84,7 +85,8 @@ bool isSafeToParse (const void* data, int sizeInBytes)
     const auto length = strnlen (text, available);
 
     return juce::CharPointer_UTF8::isValidString (text, (int) length)
-           && ! hasStrayProcessingInstruction (text, length);
+           && ! hasStrayProcessingInstruction (text, length)
+           && XmlNesting::isWithin (text, length, maxNestingDepth);
 }
 
 void convertNumericProperties (juce::ValueTree& tree)

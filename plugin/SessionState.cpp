@@ -3,6 +3,7 @@
 // Every element and attribute name here is part of the saved format and must never change.
 
 #include "plugin/SunderixAudioProcessor.h"
+#include "model/ParameterIDs.h"
 #include "model/StoredXml.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@ namespace
     const juce::Identifier inputIndexProperty { "inputIndex" };
     const juce::Identifier parameterElementType { "PARAM" };
     const juce::Identifier valueProperty { "value" };
+    const juce::Identifier idProperty { "id" };
     constexpr int inputIndex = 0;
 
     juce::Identifier labelProperty (int index)
@@ -35,7 +37,12 @@ void SunderixAudioProcessor::getStateInformation (juce::MemoryBlock& destination
     shapers.addChild (shape, 0, nullptr);
     state.appendChild (shapers, nullptr);
 
-    state.appendChild (fullscaleEngine.getGainEnvelope().toValueTree(), nullptr);
+    // The envelope takes a new "envelopeLengthMs" only with the next block. Saved at the length
+    // this block's own parameter gives it, it is what a restore of the block will produce, so a
+    // session saved before any block ran saves the same bytes after it is reopened.
+    const auto lengthMs = state.getChildWithProperty (idProperty, ParameterIDs::envelopeLengthMs)
+                              .getProperty (valueProperty, values.envelopeLengthMs->load());
+    state.appendChild (fullscaleEngine.getGainEnvelope().toValueTree ((float) (double) lengthMs), nullptr);
 
     juce::ValueTree labels (sidechainLabelsType);
     labels.setProperty (labelProperty (inputIndex), sidechainLabel, nullptr);
@@ -85,17 +92,11 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
         newState.removeChild (shapers, nullptr);
     }
 
-    auto& gainEnvelope = fullscaleEngine.getGainEnvelope();
+    // Applied after the parameters below; without one the default curve is restored.
+    const auto envelope = newState.getChildWithName (GainEnvelope::storedType);
 
-    if (auto envelope = newState.getChildWithName (GainEnvelope::storedType); envelope.isValid())
-    {
-        gainEnvelope.fromValueTree (envelope);
+    if (envelope.isValid())
         newState.removeChild (envelope, nullptr);
-    }
-    else
-    {
-        gainEnvelope.resetToDefault();
-    }
 
     if (auto labels = newState.getChildWithName (sidechainLabelsType); labels.isValid())
     {
@@ -114,12 +115,14 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     parameters.replaceState (newState);
 
+    // The envelope arrives already stretched to the restored "envelopeLengthMs" and in one piece,
+    // after the parameter: a block running meanwhile then finds nothing to rescale, rather than
+    // stretching the stored curve to the length before the restore and back again.
+    fullscaleEngine.getGainEnvelope().fromValueTree (envelope, values.envelopeLengthMs->load());
+
     // While the host may be running blocks, the audio thread owns the engines and adopts the
-    // restored values in its next snapshot; only the envelope's length, which is safe to change
-    // from here, is applied at once. Otherwise the snapshot runs here and now.
-    if (prepared.load())
-        gainEnvelope.setLength (values.envelopeLengthMs->load());
-    else
+    // restored values in its next snapshot. Otherwise the snapshot runs here and now.
+    if (! prepared.load())
         takeParameterSnapshot();
 
     restoreCount.fetch_add (1);

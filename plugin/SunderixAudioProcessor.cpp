@@ -302,7 +302,8 @@ void SunderixAudioProcessor::takeParameterSnapshot()
     const auto spectralConfigure = spectralConfigurePending;
 
     fullscaleEngine.setTriggerThreshold (std::pow (10.0f, read (values.envelopeTriggerDb) / 20.0f));
-    fullscaleEngine.getGainEnvelope().setLength (read (values.envelopeLengthMs));
+    if (values.envelopeLengthMs != nullptr)
+        fullscaleEngine.getGainEnvelope().followLength (*values.envelopeLengthMs);
 
     auto update = [&settingsChanged] (auto& field, auto newValue, float threshold)
     {

@@ -133,9 +133,28 @@ TEST_P (HostedBundle, ReportsItsIdentity)
         EXPECT_EQ (plugin.description.category, "Fx");
     }
 
+    // Hosts list the one program by its name. JUCE's VST3 host finds programs only through a
+    // program-change parameter, which its plug-in wrapper adds for two programs or more; VST3
+    // hosts read the one name from the program list, where Steinberg's validator checks it.
+    if (GetParam() == Format::lv2)
+    {
+        EXPECT_EQ (plugin->getNumPrograms(), 1);
+        EXPECT_EQ (plugin->getProgramName (0), "Default");
+    }
+
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+}
+
+TEST_P (HostedBundle, GivesTheAuthorsAddressAsAMailtoIri)
+{
+    if (GetParam() != Format::lv2)
+        GTEST_SKIP() << "only the LV2 bundle describes its author in RDF";
+
+    // Without the scheme an LV2 host resolves the address as a file inside the bundle.
+    const auto description = juce::File (SUNDERIX_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (description.contains ("foaf:mbox <mailto:support@orvelle.example>")) << description.substring (0, 2000);
 }
 
 TEST_P (HostedBundle, ExposesAllParametersInHostOrderWithTheirDefaults)

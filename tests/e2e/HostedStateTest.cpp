@@ -5,6 +5,8 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <thread>
 
 using namespace SunderixHostTest;
 
@@ -94,6 +96,74 @@ void restoreState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& b
     settle (plugin);
 }
 
+/** Sets every parameter away from its default, each to a different place. */
+void moveEveryParameterOffItsDefault (juce::AudioPluginInstance& plugin)
+{
+    int index = 0;
+
+    for (const auto* name : parameterNames)
+    {
+        auto* parameter = findParameter (plugin, name);
+        const auto step = 0.01f * (float) index++;
+        parameter->setValueNotifyingHost (onStepGrid (*parameter, parameter->getDefaultValue() < 0.5f ? 0.8f - step : 0.2f + step));
+    }
+}
+
+/** The VST3 host hands parameter changes to the plug-in's controller from the message loop. */
+void runMessageLoop()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+std::unique_ptr<HostedPlugin> preparedPlugin (Format format)
+{
+    auto plugin = std::make_unique<HostedPlugin> (format, 48000.0, 512);
+
+    if (plugin->instance != nullptr)
+    {
+        (*plugin)->enableAllBuses();
+        (*plugin)->prepareToPlay (48000.0, 512);
+    }
+
+    return plugin;
+}
+
+/** A host's audio thread, running blocks until it is destroyed. */
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& pluginToRun)
+        : plugin (pluginToRun), thread ([this] { run(); })
+    {
+    }
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    std::atomic<int> blocksProcessed { 0 };
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 512);
+        juce::MidiBuffer midi;
+
+        while (running)
+        {
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+            ++blocksProcessed;
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
 class HostedState : public ::testing::TestWithParam<Format>
 {
 };
@@ -111,16 +181,7 @@ TEST_P (HostedState, RestoresEveryParameterAndSavesTheSameBytesAgain)
     for (const auto* name : parameterNames)
         ASSERT_NE (findParameter (*plugin, name), nullptr) << name;
 
-    // Move every parameter away from its default.
-    int index = 0;
-
-    for (const auto* name : parameterNames)
-    {
-        auto* parameter = findParameter (*plugin, name);
-        const auto step = 0.01f * (float) index++;
-        parameter->setValueNotifyingHost (onStepGrid (*parameter, parameter->getDefaultValue() < 0.5f ? 0.8f - step : 0.2f + step));
-    }
-
+    moveEveryParameterOffItsDefault (*plugin);
     settle (*plugin);
     const auto valuesBeforeSave = valuesOf (*plugin);
     const auto saved = saveState (*plugin);
@@ -162,6 +223,70 @@ TEST_P (HostedState, RestoresEveryParameterAndSavesTheSameBytesAgain)
     EXPECT_TRUE (saveState (*plugin) == saved) << "the state changed between two saves of the same session";
 
     plugin->releaseResources();
+}
+
+TEST_P (HostedState, ASessionSavedBeforeAnyBlockSavesTheSameBytesAfterItIsReopened)
+{
+    const auto untouched = preparedPlugin (GetParam());
+    ASSERT_NE (untouched->instance, nullptr) << untouched->error;
+
+    const auto plugin = preparedPlugin (GetParam());
+    moveEveryParameterOffItsDefault (**plugin);
+    runMessageLoop();
+    const auto saved = saveState (**plugin);
+
+    // The VST3 host hands parameter changes over at once; JUCE's LV2 host only with a block,
+    // so there the session saved before any block is the untouched one.
+    if (GetParam() == Format::vst3)
+    {
+        ASSERT_FALSE (saved == saveState (**untouched)) << "the session holds nothing to restore";
+    }
+
+    const auto reopened = preparedPlugin (GetParam());
+    (*reopened)->setStateInformation (saved.getData(), (int) saved.getSize());
+    runMessageLoop();
+
+    EXPECT_TRUE (saveState (**reopened) == saved);
+    EXPECT_TRUE (saveState (**plugin) == saved) << "saving changed the session";
+}
+
+TEST_P (HostedState, ASessionSavedBetweenBlocksSavesTheSameBytesAfterItIsReopened)
+{
+    const auto plugin = preparedPlugin (GetParam());
+    ASSERT_NE (plugin->instance, nullptr) << plugin->error;
+
+    moveEveryParameterOffItsDefault (**plugin);
+    settle (**plugin);
+    const auto saved = saveState (**plugin);
+
+    const auto reopened = preparedPlugin (GetParam());
+    restoreState (**reopened, saved);
+    EXPECT_TRUE (saveState (**reopened) == saved);
+
+    settle (**reopened);
+    EXPECT_TRUE (saveState (**reopened) == saved) << "after more blocks";
+}
+
+TEST_P (HostedState, ARestoreWhileBlocksRunSavesTheSameBytes)
+{
+    const auto source = preparedPlugin (GetParam());
+    ASSERT_NE (source->instance, nullptr) << source->error;
+
+    moveEveryParameterOffItsDefault (**source);
+    settle (**source);
+    const auto saved = saveState (**source);
+
+    const auto plugin = preparedPlugin (GetParam());
+    AudioThread audio (**plugin);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        (*plugin)->setStateInformation (saved.getData(), (int) saved.getSize());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (saveState (**plugin) == saved) << "restore " << i;
+    }
+
+    EXPECT_GT (audio.blocksProcessed.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats,

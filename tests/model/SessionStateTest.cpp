@@ -20,18 +20,6 @@ namespace
 {
 // Element and attribute names are spelled out here on purpose: saved projects depend on them.
 
-juce::MemoryBlock save (SunderixAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (SunderixAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
 std::unique_ptr<SunderixAudioProcessor> makeProcessor (const SessionFixture& fixture)
 {
     auto processor = std::make_unique<SunderixAudioProcessor>();

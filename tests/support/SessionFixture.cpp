@@ -212,4 +212,15 @@ juce::MemoryBlock readBlock (const juce::File& file)
 
     return block;
 }
+juce::MemoryBlock save (SunderixAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restore (SunderixAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
 } // namespace Sunderix

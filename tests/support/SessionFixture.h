@@ -37,6 +37,12 @@ struct SessionFixture
     static const SessionFixture& everything();
 };
 
+/** The block the processor saves for the host. */
+juce::MemoryBlock save (SunderixAudioProcessor& processor);
+
+/** Hands a saved block to the processor, as a host does when it opens a project. */
+void restore (SunderixAudioProcessor& processor, const juce::MemoryBlock& block);
+
 /** The bytes of a file, or an empty block when it cannot be read. */
 juce::MemoryBlock readBlock (const juce::File& file);
 } // namespace Sunderix
