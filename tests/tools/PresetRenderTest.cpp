@@ -5,7 +5,6 @@
 #include "tools/ToolTestSupport.h"
 
 #include <cmath>
-#include <functional>
 #include <optional>
 
 using namespace SunderixToolTest;
@@ -62,8 +61,6 @@ protected:
 
 std::unique_ptr<ScratchDirectory> PresetRender::scratch;
 juce::AudioBuffer<float> PresetRender::bed;
-
-using Filter = std::function<juce::IIRCoefficients()>;
 
 juce::AudioBuffer<float> filtered (const juce::AudioBuffer<float>& audio, const std::vector<juce::IIRCoefficients>& stages)
 {
