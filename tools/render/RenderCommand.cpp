@@ -1,7 +1,8 @@
 #include "render/RenderCommand.h"
 
-#include "plugin/SunderixAudioProcessor.h"
 #include "model/ParameterIDs.h"
+#include "plugin/SunderixAudioProcessor.h"
+#include "presets/PresetBank.h"
 #include "render/AudioInputFile.h"
 #include "render/DemoGenerator.h"
 #include "render/LevelTrace.h"
@@ -111,11 +112,25 @@ int RenderCommand::run (const juce::StringArray& arguments)
         return success;
     }
 
+    if (options->listPresets)
+    {
+        std::cout << PresetBank::describeFactoryPresets();
+        return success;
+    }
+
     return options->demo ? runDemo (*options) : renderFiles (*options);
 }
 
 int RenderCommand::renderFiles (const RenderOptions& options)
 {
+    const auto* preset = options.presetName.isEmpty() ? nullptr : PresetBank::findFactoryPreset (options.presetName);
+
+    if (options.presetName.isNotEmpty() && preset == nullptr)
+    {
+        printError ("unknown preset " + options.presetName.quoted() + "; the presets are: " + PresetBank::getFactoryNames().joinIntoString (", "));
+        return usageError;
+    }
+
     const auto mainFile = resolve (options.mainPath);
     const auto sidechainFile = resolve (options.sidechainPath);
     const auto outputFile = resolve (options.outputPath);
@@ -197,6 +212,12 @@ int RenderCommand::renderFiles (const RenderOptions& options)
         }
 
         processor->setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    if (preset != nullptr && !PresetBank::applyTo (*processor, *preset, error))
+    {
+        printError ("preset " + preset->name.quoted() + " cannot be applied: " + error);
+        return failure;
     }
 
     for (const auto& assignment : options.assignments)
@@ -311,7 +332,8 @@ int RenderCommand::renderFiles (const RenderOptions& options)
         captions.title = mainFile.getFileName() + (sidechain != nullptr ? " ducked by " + sidechainFile.getFileName() : juce::String (" (no sidechain)"));
         captions.subtitle = describeEngine (*processor) + ", latency " + juce::String (result.latencySamples) + " samples "
                             + (options.keepLatency ? "kept" : "removed") + ", block " + juce::String (options.blockSize)
-                            + (options.bpm.has_value() ? ", " + juce::String (*options.bpm) + " BPM" : juce::String());
+                            + (options.bpm.has_value() ? ", " + juce::String (*options.bpm) + " BPM" : juce::String())
+                            + (preset != nullptr ? ", preset " + preset->name.quoted() : juce::String());
         captions.peakReductionDb = summary.peakReductionDb;
         captions.meanReductionDb = summary.meanReductionDb;
 

@@ -114,6 +114,22 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             if (!takeValue (options.stateInPath))
                 return std::nullopt;
         }
+        else if (name == "--preset")
+        {
+            if (!takeValue (options.presetName))
+                return std::nullopt;
+
+            if (options.presetName.isEmpty())
+            {
+                error = "--preset needs a name (see --list-presets)";
+                return std::nullopt;
+            }
+        }
+        else if (name == "--list-presets")
+        {
+            if (!flag (options.listPresets))
+                return std::nullopt;
+        }
         else if (name == "--save-state")
         {
             if (!takeValue (options.stateOutPath))
@@ -202,14 +218,20 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         }
     }
 
-    if (options.help)
+    if (options.help || options.listPresets)
         return options;
+
+    if (options.presetName.isNotEmpty() && options.stateInPath.isNotEmpty())
+    {
+        error = "--preset and --state both set the whole state; give one of them";
+        return std::nullopt;
+    }
 
     if (options.demo)
     {
-        if (!positional.isEmpty() || outputGiven)
+        if (!positional.isEmpty() || outputGiven || options.presetName.isNotEmpty())
         {
-            error = "--demo takes a directory and no input or output files";
+            error = "--demo takes a directory and no input or output files or preset";
             return std::nullopt;
         }
 
@@ -247,16 +269,19 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
 
 juce::String RenderOptions::getUsage()
 {
-    return "usage: sunderix-render MAIN [SIDECHAIN] -o OUT [--set ID=VALUE ...] [--state FILE] [--save-state FILE]\n"
-           "                       [--block N] [--keep-latency] [--plot PNG] [--plot-size WxH] [--json] [--force]\n"
-           "                       [--float] [--bpm BPM]\n"
+    return "usage: sunderix-render MAIN [SIDECHAIN] -o OUT [--set ID=VALUE ...] [--state FILE | --preset NAME]\n"
+           "                       [--save-state FILE] [--block N] [--keep-latency] [--plot PNG] [--plot-size WxH]\n"
+           "                       [--json] [--force] [--float] [--bpm BPM]\n"
            "       sunderix-render --demo DIR\n"
+           "       sunderix-render --list-presets\n"
            "\n"
            "Renders MAIN ducked by SIDECHAIN through the Sunderix processor and writes OUT (.wav or .flac).\n"
            "\n"
            "  -o, --output OUT     output file: .wav (24-bit, or 32-bit float with --float) or .flac (24-bit)\n"
            "  --set ID=VALUE       set a parameter by ID to a plain value (120, -3dB, on/off, Spectral, ...)\n"
            "  --state FILE         load a saved state block before applying --set\n"
+           "  --preset NAME        start from a factory preset instead (--set still applies on top)\n"
+           "  --list-presets       list the factory presets with their descriptions\n"
            "  --save-state FILE    write the state that was used\n"
            "  --block N            block size, 1 to 65536 (default 512)\n"
            "  --keep-latency       keep the processor's latency at the start instead of removing it\n"

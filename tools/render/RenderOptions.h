@@ -12,6 +12,8 @@ struct RenderOptions
     juce::String mainPath, sidechainPath, outputPath;
     juce::StringArray assignments; // "ID=VALUE", applied in order after the state
     juce::String stateInPath, stateOutPath, plotPath;
+    juce::String presetName; // a factory preset, instead of a state block
+    bool listPresets = false;
     int blockSize = 512;
     bool keepLatency = false;
     bool json = false;
