@@ -116,6 +116,10 @@ void ParameterPanel::rebuildAttachments()
     holdAttachment.reset();
     muteAttachment.reset();
 
+    // The division writer belongs to sync mode; the new release attachment sets the knob's value
+    // with a notification, which must not reach it.
+    releaseKnob.onValueChange = nullptr;
+
     amountAttachment = attach (amountKnob, ParameterIDs::duckAmount);
     attackAttachment = attach (attackKnob, ParameterIDs::attackTime);
     releaseAttachment = attach (releaseKnob, ParameterIDs::releaseTime);
@@ -191,7 +195,9 @@ void ParameterPanel::updateReleaseSyncDisplay()
 
     if (synced)
     {
-        releaseKnob.setRange (0.0, (double) (numDivisions - 1), 1.0);
+        // Twelve equal steps: a plain setRange would keep the time mode's skew and crowd the
+        // longer divisions into the end of the sweep.
+        releaseKnob.setNormalisableRange ({ 0.0, (double) (numDivisions - 1), 1.0 });
 
         // Only on the switch into sync mode: the knob now picks a division directly.
         if (releaseAttachment != nullptr)
@@ -213,11 +219,16 @@ void ParameterPanel::updateReleaseSyncDisplay()
     releaseKnob.onValueChange = nullptr;
     // Every tick, so the travel maps 10 to 2000 ms with 100 ms at the centre whatever range
     // the attachment installed.
+    const auto skewBefore = releaseKnob.getSkewFactor();
     releaseKnob.setRange (10.0, 2000.0, 1.0);
     releaseKnob.setSkewFactorFromMidPoint (100.0);
 
     if (releaseAttachment == nullptr)
         releaseAttachment = attach (releaseKnob, ParameterIDs::releaseTime);
+
+    // A new skew moves the pointer without changing the value, which repaints nothing by itself.
+    if (releaseKnob.getSkewFactor() != skewBefore)
+        releaseKnob.repaint();
 }
 
 //==============================================================================
@@ -236,7 +247,10 @@ juce::PopupMenu ParameterPanel::createReleaseShapeMenu()
 
 void ParameterPanel::showReleaseShapePopup()
 {
-    createReleaseShapeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&releaseKnob).withMinimumWidth (140),
+    // The menu has no parent component, so it takes the window's look and feel explicitly.
+    auto menu = createReleaseShapeMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&releaseKnob).withMinimumWidth (140),
                                             [panel = juce::Component::SafePointer<ParameterPanel> (this)] (int result)
                                             {
                                                 // The window may have closed while the menu was open.

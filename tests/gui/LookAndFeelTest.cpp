@@ -157,6 +157,8 @@ TEST (SunderixLookAndFeel, LabelTextDimsWhenDisabledAndHasNoOutline)
     label.setFont (juce::Font (14.0f, juce::Font::bold));
     label.setJustificationType (juce::Justification::centred);
     label.setBounds (0, 0, 100, 24);
+    // Stock label drawing would outline the label in this colour; ours never draws an outline.
+    label.setColour (juce::Label::outlineColourId, juce::Colours::red);
 
     const auto enabled = renderOver (label, juce::Colour (window));
     label.setEnabled (false);
