@@ -14,7 +14,7 @@ struct SpectrumFrame
     std::array<float, spectrumNumBins> sidechainMagnitudes {}; // the same for the analysed sidechain channel
     std::array<float, spectrumNumBins> binReduction {};        // 1 - bin gain of the spectral engine, 0 = none
     int sidechainSource = -1;                                  // analysis input the frame was written with, -1 = none
-    float sampleRate = 44100.0f;
+    float sampleRate = 0.0f;                                   // 0 until the processor is prepared
 
     void clear() noexcept
     {

@@ -255,7 +255,11 @@ TEST (SpectrumAnalyzer, FullscaleModeDrawsTheDepthBarBeforeTheFirstFrame)
 
 TEST (SpectrumAnalyzer, ReadoutShowsTheDepthInCyanAndRestInGrey)
 {
+    // A prepared processor's exchange: it carries the analysis rate from the start.
     Sunderix::SpectrumExchange exchange;
+    for (auto& frame : exchange.frames)
+        frame.sampleRate = 48000.0f;
+
     Sunderix::SpectrumAnalyzer analyzer;
     analyzer.setBounds (0, 0, 732, 325);
     analyzer.setExchange (&exchange);
