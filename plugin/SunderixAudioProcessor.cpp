@@ -1,4 +1,5 @@
 #include "plugin/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessorEditor.h"
 
 #include "model/ParameterIDs.h"
 #include "model/ParameterLayout.h"
@@ -504,7 +505,7 @@ void SunderixAudioProcessor::publishAnalysis (const juce::AudioBuffer<float>& bu
 
 juce::AudioProcessorEditor* SunderixAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SunderixAudioProcessorEditor (*this);
 }
 
 } // namespace Sunderix

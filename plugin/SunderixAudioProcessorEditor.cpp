@@ -1,0 +1,354 @@
+#include "plugin/SunderixAudioProcessorEditor.h"
+
+#include "controls/FontOptions.h"
+#include "controls/Palette.h"
+#include "model/ParameterIDs.h"
+#include "plugin/EditorLayout.h"
+#include "plugin/SunderixAudioProcessor.h"
+
+namespace Sunderix
+{
+namespace
+{
+    constexpr int inputIndex = 0;
+    constexpr int timerIntervalMs = 66;
+    constexpr int overlayDurationTicks = 90;
+
+    const juce::String lookaheadCaption { "Lookahead" };
+    const juce::String outputCaption { "Output" };
+} // namespace
+
+SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcessor& p)
+    : AudioProcessorEditor (p),
+      audioProcessor (p),
+      parameterPanel (p.getParameters(), [&p] { return p.isHostTempoValid(); })
+{
+    auto& parameters = audioProcessor.getParameters();
+
+    setLookAndFeel (&lookAndFeel);
+
+    titleLabel.setText ("SUNDERIX", juce::dontSendNotification);
+    titleLabel.setJustificationType (juce::Justification::centredLeft);
+    titleLabel.setFont (FontOptions (16.0f).bold());
+    titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xD900D4FFu));
+    addAndMakeVisible (titleLabel);
+
+    spectralButton.setToggleable (true);
+    spectralButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0x1F1A1C20u));
+    spectralButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x2E00D4FFu));
+    spectralButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xB2707580u));
+    spectralButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xD900D4FFu));
+    spectralButton.setTooltip ("Spectral Mode: When ON, ducking is frequency-dependent - only frequencies present in the sidechain are ducked. "
+                               "When OFF, full broadband ducking is applied. Adds ~46ms latency.");
+    addAndMakeVisible (spectralButton);
+
+    setupKnob (lookaheadKnob, lookaheadLabel, lookaheadCaption);
+    lookaheadKnob.setTooltip ("Lookahead: Pre-delay for the sidechain input. Higher values preserve transients better but add latency (0-25ms).");
+    lookaheadKnob.addListener (this);
+
+    setupKnob (outputKnob, outputLabel, outputCaption);
+    outputKnob.setTooltip ("Output Gain: Compensate for volume changes from ducking (-12dB to +12dB).");
+    outputKnob.addListener (this);
+
+    uiScaleBox.addItem ("100%", 1);
+    uiScaleBox.addItem ("75%", 2);
+    uiScaleBox.addItem ("50%", 3);
+    uiScaleBox.setSelectedId (1, juce::dontSendNotification);
+    uiScaleBox.setTooltip ("UI Scale: Resize the plugin window.");
+    uiScaleBox.setJustificationType (juce::Justification::centred);
+    uiScaleBox.setTextWhenNothingSelected ({});
+    uiScaleBox.setColour (juce::ComboBox::textColourId, juce::Colour (0x00000000u));
+    uiScaleBox.setOpaque (false);
+
+    for (auto* child : uiScaleBox.getChildren())
+        child->setOpaque (false);
+
+    uiScaleBox.onChange = [this] { applyScaleChoice(); };
+    addAndMakeVisible (uiScaleBox);
+
+    lookaheadAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        parameters, inputParamID (inputIndex, ParameterIDs::lookahead), lookaheadKnob);
+    outputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, ParameterIDs::outputGain, outputKnob);
+
+    // The click flips the band mode; the button lights on the next timer tick, from the parameter.
+    spectralButton.onClick = [this]
+    {
+        if (auto* bandMode = audioProcessor.getParameters().getParameter (inputParamID (inputIndex, ParameterIDs::bandMode)))
+            bandMode->setValueNotifyingHost (bandMode->getValue() < 0.5f ? 1.0f : 0.0f);
+    };
+
+    updateSpectralState();
+
+    spectrumAnalyzer.setExchange (&audioProcessor.getSpectrumExchange());
+    spectrumAnalyzer.setParameterState (&parameters);
+    spectrumAnalyzer.setTooltip ("Spectrum Analyzer: Output signal rises from bottom. Sidechain input descends from top. "
+                                 "HP/LP buttons in corners filter the sidechain input - click to toggle, drag the line to adjust frequency.");
+    addAndMakeVisible (spectrumAnalyzer);
+
+    // The window always starts from the engine's shape, the one the session saved.
+    reloadShapeFromEngine();
+    seenRestoreCount = audioProcessor.getRestoreCount();
+
+    shapeEditor.shapes = &editorShapes;
+    shapeEditor.onShapeChanged = [this] (int index) { pushShapeToProcessor (index); };
+    shapeEditor.setShapeActive (false);
+    addAndMakeVisible (shapeEditor);
+
+    envelopeDisplay.setExchange (&audioProcessor.getSpectrumExchange());
+    envelopeDisplay.setTooltip ("Envelope Display: Shows the ducking envelope. Cyan = current gain level (lower = more ducking).");
+    addAndMakeVisible (envelopeDisplay);
+
+    addAndMakeVisible (parameterPanel);
+
+    sidechainNode.onToggle = [this] (bool on)
+    {
+        if (auto* enabled = audioProcessor.getParameters().getParameter (inputParamID (inputIndex, ParameterIDs::enabled)))
+            enabled->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    };
+
+    parameterPanel.setInputIndex (inputIndex);
+    spectrumAnalyzer.setInputIndex (inputIndex);
+    shapeEditor.setInputIndex (inputIndex);
+    audioProcessor.setAnalysisInputIndex (inputIndex);
+    addAndMakeVisible (sidechainNode);
+
+    meter.valueSource = [this] { return audioProcessor.getLatestReduction().duckingDepth; };
+    meter.setColours (juce::Colour (0x1F1A1C20u), Palette::meterLight, Palette::meterHeavy);
+    meter.setTooltip ("Gain Reduction: Current ducking depth. Cyan = light ducking, pink = heavy ducking.");
+    addAndMakeVisible (meter);
+
+    sidechainNode.setEnabled (rawValue (inputParamID (inputIndex, ParameterIDs::enabled)) > 0.5f);
+    sidechainNode.repaint();
+
+    startTimer (timerIntervalMs);
+    tooltipWindow.setOpaque (false);
+    setWantsKeyboardFocus (true);
+    addKeyListener (this);
+
+    sizeConstrainer.setFixedAspectRatio ((double) editorBaseWidth / (double) editorBaseHeight);
+    sizeConstrainer.setSizeLimits (editorBaseWidth / 2, editorBaseHeight / 2, editorBaseWidth * 3 / 2, editorBaseHeight * 3 / 2);
+    setConstrainer (&sizeConstrainer);
+    setResizable (true, true);
+    setSize (editorBaseWidth, editorBaseHeight);
+}
+
+SunderixAudioProcessorEditor::~SunderixAudioProcessorEditor()
+{
+    removeKeyListener (this);
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void SunderixAudioProcessorEditor::setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& caption)
+{
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    addAndMakeVisible (slider);
+
+    label.setText (caption, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (FontOptions (9.0f));
+    label.setColour (juce::Label::textColourId, juce::Colour (0xB2F0F2F4u));
+    addAndMakeVisible (label);
+}
+
+float SunderixAudioProcessorEditor::rawValue (const juce::String& id) const
+{
+    if (auto* value = audioProcessor.getParameters().getRawParameterValue (id))
+        return value->load();
+
+    return 0.0f;
+}
+
+//==============================================================================
+void SunderixAudioProcessorEditor::pushShapeToProcessor (int index)
+{
+    if (index != inputIndex)
+        return;
+
+    auto& shape = editorShapes[(size_t) index];
+    audioProcessor.getShapeWeights().copyFrom (shape.getActiveWeights());
+    audioProcessor.getSpectralShape().fromValueTree (shape.toValueTree());
+}
+
+void SunderixAudioProcessorEditor::reloadShapeFromEngine()
+{
+    auto& shape = editorShapes[(size_t) inputIndex];
+    const auto sampleRate = audioProcessor.getSampleRate();
+    shapeSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    shape.prepare (shapeSampleRate);
+    shape.fromValueTree (audioProcessor.getSpectralShape().toValueTree());
+    pushShapeToProcessor (inputIndex);
+}
+
+void SunderixAudioProcessorEditor::updateSpectralState()
+{
+    spectralButton.setToggleState (rawValue (inputParamID (inputIndex, ParameterIDs::bandMode)) < 0.5f, juce::dontSendNotification);
+}
+
+void SunderixAudioProcessorEditor::showOverlayMessage (const juce::String& text)
+{
+    overlayMessage = text;
+    overlayTicks = overlayDurationTicks;
+    repaint();
+}
+
+void SunderixAudioProcessorEditor::applyScaleChoice()
+{
+    const auto id = uiScaleBox.getSelectedId();
+    const auto scale = id == 2 ? 0.75f : (id == 3 ? 0.5f : 1.0f);
+    uiScale = juce::jlimit (0.5f, 1.5f, scale);
+    setTransform ({});
+    setSize ((int) ((float) editorBaseWidth * uiScale), (int) ((float) editorBaseHeight * uiScale));
+}
+
+//==============================================================================
+void SunderixAudioProcessorEditor::timerCallback()
+{
+    if (overlayTicks > 0)
+    {
+        --overlayTicks;
+        repaint();
+    }
+
+    const auto enabled = rawValue (inputParamID (inputIndex, ParameterIDs::enabled)) > 0.5f;
+    sidechainNode.setConnected (audioProcessor.isSidechainConnected());
+    sidechainNode.setEnabled (enabled);
+    sidechainNode.setActive (enabled && audioProcessor.isSidechainActive());
+    sidechainNode.setLevel (enabled ? audioProcessor.getLatestReduction().inputDuckingDepth : 0.0f);
+
+    updateSpectralState();
+
+    const auto spectral = rawValue (inputParamID (inputIndex, ParameterIDs::bandMode)) < 0.5f;
+
+    if (auto* spectralMode = audioProcessor.getParameters().getParameter (ParameterIDs::spectralMode))
+        if ((spectralMode->getValue() > 0.5f) != spectral)
+            spectralMode->setValueNotifyingHost (spectral ? 1.0f : 0.0f);
+
+    shapeEditor.setShapeActive (spectral);
+
+    // A session or preset restored while the window is open brings its own nodes, and a new
+    // sample rate moves every bin: in both cases the shape on screen and the weights the engine
+    // reads are rebuilt from the engine's shape.
+    const auto restoreCount = audioProcessor.getRestoreCount();
+    const auto sampleRate = audioProcessor.getSampleRate();
+
+    if (restoreCount != seenRestoreCount || (sampleRate > 0.0 && sampleRate != shapeSampleRate))
+    {
+        seenRestoreCount = restoreCount;
+        reloadShapeFromEngine();
+        shapeEditor.repaint();
+    }
+}
+
+bool SunderixAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    auto code = key.getKeyCode();
+
+    if (code >= 'a' && code <= 'z')
+        code = code - 'a' + 'A';
+
+    if (code < 'A' || code > 'Z')
+        return false;
+
+    typedKeys += juce::String::charToString ((juce::juce_wchar) code);
+
+    if (typedKeys.length() > 4)
+        typedKeys = typedKeys.getLastCharacters (4);
+
+    if (typedKeys == "TROV")
+    {
+        if (auto* pump = audioProcessor.getParameters().getParameter (ParameterIDs::pumpEnabled))
+        {
+            const auto wasOn = pump->getValue() > 0.5f;
+            pump->setValueNotifyingHost (wasOn ? 0.0f : 1.0f);
+            showOverlayMessage (wasOn ? "PUMP MODE DEACTIVATED" : "PUMP MODE ACTIVATED");
+        }
+
+        typedKeys.clear();
+    }
+
+    return true;
+}
+
+//==============================================================================
+void SunderixAudioProcessorEditor::updateKnobCaption (juce::Slider& slider)
+{
+    const auto value = slider.getValue();
+
+    if (&slider == &lookaheadKnob)
+        lookaheadLabel.setText (juce::String (value, 1) + " ms", juce::dontSendNotification);
+    else if (&slider == &outputKnob)
+        outputLabel.setText ((value >= 0.0 ? "+" : "") + juce::String (value, 1) + " dB", juce::dontSendNotification);
+}
+
+void SunderixAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
+{
+    if (slider == &lookaheadKnob)
+        lookaheadDragging = true;
+    else if (slider == &outputKnob)
+        outputDragging = true;
+
+    updateKnobCaption (*slider);
+}
+
+void SunderixAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    // Automation and the host move the knobs too; only a drag shows its value in the caption.
+    if ((slider == &lookaheadKnob && lookaheadDragging) || (slider == &outputKnob && outputDragging))
+        updateKnobCaption (*slider);
+}
+
+void SunderixAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
+{
+    if (slider == &lookaheadKnob)
+    {
+        lookaheadDragging = false;
+        lookaheadLabel.setText (lookaheadCaption, juce::dontSendNotification);
+    }
+    else if (slider == &outputKnob)
+    {
+        outputDragging = false;
+        outputLabel.setText (outputCaption, juce::dontSendNotification);
+    }
+}
+
+//==============================================================================
+void SunderixAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    paintEditorBackground (g, getWidth(), getHeight(), uiScale, overlayMessage, overlayTicks);
+}
+
+void SunderixAudioProcessorEditor::resized()
+{
+    const auto layout = computeEditorLayout (getWidth(), getHeight());
+    uiScale = layout.scale;
+    uiScaleBox.setSelectedId (layout.scaleChoiceId, juce::dontSendNotification);
+
+    titleLabel.setBounds (layout.title);
+    const auto titleFont = FontOptions (16.0f * uiScale).bold().toFont();
+
+    if (titleLabel.getFont() != titleFont)
+        titleLabel.setFont (titleFont);
+
+    spectralButton.setBounds (layout.spectralButton);
+    uiScaleBox.setBounds (layout.scaleBox);
+
+    const auto captionFont = FontOptions (9.0f * uiScale).toFont();
+    lookaheadKnob.setBounds (layout.lookaheadKnob);
+    lookaheadLabel.setBounds (layout.lookaheadLabel);
+    lookaheadLabel.setFont (captionFont);
+    outputKnob.setBounds (layout.outputKnob);
+    outputLabel.setBounds (layout.outputLabel);
+    outputLabel.setFont (captionFont);
+
+    spectrumAnalyzer.setBounds (layout.analyser);
+    shapeEditor.setBounds (layout.analyser);
+    envelopeDisplay.setBounds (layout.envelope);
+    parameterPanel.setBounds (layout.panel);
+    sidechainNode.setBounds (layout.sidechainNode);
+    meter.setBounds (layout.meter);
+}
+
+} // namespace Sunderix

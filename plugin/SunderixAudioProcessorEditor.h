@@ -1,0 +1,119 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "controls/MeterComponent.h"
+#include "controls/ParameterPanel.h"
+#include "controls/SidechainNode.h"
+#include "controls/SunderixLookAndFeel.h"
+#include "displays/EnvelopeVisualizer.h"
+#include "displays/SpectralShapeEditor.h"
+#include "displays/SpectrumAnalyzer.h"
+#include "model/SpectralShape.h"
+
+#include <array>
+
+namespace Sunderix
+{
+class SunderixAudioProcessor;
+
+/** The plug-in window: it owns every control and display, wires them to the parameter tree and
+    to the processor's published data, mirrors its own copy of the spectral shape into the
+    engine, and keeps the header in step with the parameters on a 66 ms timer.
+*/
+class SunderixAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     public juce::Timer,
+                                     public juce::KeyListener,
+                                     public juce::Slider::Listener
+{
+public:
+    explicit SunderixAudioProcessorEditor (SunderixAudioProcessor& processor);
+    ~SunderixAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Copies the editor's shape into the engine: its weights into the table the engine reads,
+        its nodes into the engine's shape, which is the one a session saves.
+    */
+    void pushShapeToProcessor (int inputIndex);
+
+    /** Lights the SPECTRAL button while the input's band mode is "Spectral". */
+    void updateSpectralState();
+
+    /** Shows a message box over the window for 90 ticks of the timer. */
+    void showOverlayMessage (const juce::String& text);
+
+    /** The scale box's change handler: resizes the window to the chosen scale. */
+    void applyScaleChoice();
+
+    float getUiScale() const noexcept { return uiScale; }
+    const juce::String& getOverlayMessage() const noexcept { return overlayMessage; }
+    int getOverlayTicks() const noexcept { return overlayTicks; }
+    SpectralShape& getEditorShape() noexcept { return editorShapes[0]; }
+
+    // The children, for the window's tests and the renderer's snapshot.
+    juce::Label& getTitleLabel() noexcept { return titleLabel; }
+    juce::TextButton& getSpectralButton() noexcept { return spectralButton; }
+    juce::Slider& getLookaheadKnob() noexcept { return lookaheadKnob; }
+    juce::Slider& getOutputKnob() noexcept { return outputKnob; }
+    juce::Label& getLookaheadLabel() noexcept { return lookaheadLabel; }
+    juce::Label& getOutputLabel() noexcept { return outputLabel; }
+    juce::ComboBox& getScaleBox() noexcept { return uiScaleBox; }
+    SpectrumAnalyzer& getSpectrumAnalyzer() noexcept { return spectrumAnalyzer; }
+    SpectralShapeEditor& getShapeEditor() noexcept { return shapeEditor; }
+    EnvelopeVisualizer& getEnvelopeDisplay() noexcept { return envelopeDisplay; }
+    ParameterPanel& getParameterPanel() noexcept { return parameterPanel; }
+    SidechainNode& getSidechainNode() noexcept { return sidechainNode; }
+    MeterComponent& getMeter() noexcept { return meter; }
+
+    /** One tick of the editor's timer, also for the tests and the renderer's snapshot. */
+    void timerCallback() override;
+
+    /** The typed-code handler: letters only; "TROV" toggles the pump. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    using juce::Component::keyPressed;
+
+    /** The header knobs show their value in their caption while dragged, and only then. */
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+
+private:
+    void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& caption);
+    void updateKnobCaption (juce::Slider& slider);
+    void reloadShapeFromEngine();
+    float rawValue (const juce::String& id) const;
+
+
+    SunderixAudioProcessor& audioProcessor;
+    SunderixLookAndFeel lookAndFeel;
+    juce::TooltipWindow tooltipWindow { this, 500 };
+    juce::String typedKeys;
+    juce::String overlayMessage;
+    int overlayTicks = 0;
+    juce::Label titleLabel;
+    juce::TextButton spectralButton { "SPECTRAL" };
+    juce::Slider lookaheadKnob, outputKnob;
+    juce::Label lookaheadLabel, outputLabel;
+    juce::ComboBox uiScaleBox;
+    float uiScale = 1.0f;
+    juce::ComponentBoundsConstrainer sizeConstrainer;
+    SpectrumAnalyzer spectrumAnalyzer;
+    SpectralShapeEditor shapeEditor;
+    EnvelopeVisualizer envelopeDisplay;
+    ParameterPanel parameterPanel;
+    SidechainNode sidechainNode;
+    MeterComponent meter;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lookaheadAttachment, outputAttachment;
+    std::array<SpectralShape, 1> editorShapes;
+    bool lookaheadDragging = false, outputDragging = false;
+
+    // Restores and rate changes seen so far, so that the timer notices a new one.
+    int seenRestoreCount = 0;
+    double shapeSampleRate = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SunderixAudioProcessorEditor)
+};
+
+} // namespace Sunderix

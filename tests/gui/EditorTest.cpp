@@ -1,0 +1,283 @@
+#include "gui/GuiTestSupport.h"
+#include "model/ParameterIDs.h"
+#include "plugin/EditorLayout.h"
+#include "plugin/SunderixAudioProcessor.h"
+#include "plugin/SunderixAudioProcessorEditor.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace Sunderix;
+
+namespace
+{
+const auto bandModeId = inputParamID (0, ParameterIDs::bandMode);
+
+float plainValue (SunderixAudioProcessor& processor, const juce::String& id)
+{
+    return processor.getParameters().getRawParameterValue (id)->load();
+}
+
+void setPlain (SunderixAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.getParameters().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+bool sameWeights (const float* a, const float* b)
+{
+    for (int bin = 0; bin < shapeNumBins; ++bin)
+        if (a[bin] != b[bin])
+            return false;
+
+    return true;
+}
+
+/** A processor whose engine shape holds two nodes, saved as a session block. */
+juce::MemoryBlock sessionWithTwoNodes()
+{
+    SunderixAudioProcessor source;
+    source.getSpectralShape().addPoint (120.0f, 9.0f, 0.7f, (int) ShapeFilterType::LowShelf);
+    source.getSpectralShape().addPoint (3000.0f, 6.0f, 2.0f, (int) ShapeFilterType::Bell);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    return block;
+}
+
+void expectTwoRestoredNodes (const SpectralShape& shape)
+{
+    ASSERT_EQ (shape.getNumPoints(), 2);
+    EXPECT_FLOAT_EQ (shape.getPoint (0).frequency, 120.0f);
+    EXPECT_FLOAT_EQ (shape.getPoint (0).gainDb, 9.0f);
+    EXPECT_FLOAT_EQ (shape.getPoint (1).frequency, 3000.0f);
+    EXPECT_FLOAT_EQ (shape.getPoint (1).q, 2.0f);
+}
+} // namespace
+
+TEST (Editor, OpensAtItsDesignSizeWithTheHeaderAtRest)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+
+    EXPECT_EQ (editor.getWidth(), 780);
+    EXPECT_EQ (editor.getHeight(), 740);
+    EXPECT_EQ (editor.getTitleLabel().getText(), "SUNDERIX");
+    EXPECT_EQ (editor.getScaleBox().getText(), "100%");
+    EXPECT_FALSE (editor.getSpectralButton().getToggleState()) << "the default band mode is Fullscale";
+    EXPECT_FALSE (editor.getShapeEditor().hitTest (366, 300)) << "the shape editor ignores the mouse until spectral";
+    EXPECT_EQ (editor.getLookaheadLabel().getText(), "Lookahead");
+    EXPECT_EQ (editor.getOutputLabel().getText(), "Output");
+}
+
+TEST (Editor, TheScaleBoxResizesTheWindow)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+
+    struct Case
+    {
+        int id, width, height;
+        float scale;
+    };
+
+    for (const auto& c : { Case { 3, 390, 370, 0.5f }, Case { 2, 585, 555, 0.75f }, Case { 1, 780, 740, 1.0f } })
+    {
+        editor.getScaleBox().setSelectedId (c.id, juce::sendNotificationSync);
+        EXPECT_EQ (editor.getWidth(), c.width) << "item " << c.id;
+        EXPECT_EQ (editor.getHeight(), c.height) << "item " << c.id;
+        EXPECT_FLOAT_EQ (editor.getUiScale(), c.scale);
+        EXPECT_EQ (editor.getSpectrumAnalyzer().getBounds(), computeEditorLayout (c.width, c.height).analyser);
+    }
+}
+
+TEST (Editor, TypingTrovTogglesThePumpOnceAndShowsTheMessage)
+{
+    struct Case
+    {
+        const char* typed;
+        int toggles;
+    };
+
+    for (const auto& c : { Case { "trov", 1 }, Case { "TROV", 1 }, Case { "TrOv", 1 }, Case { "xtrov", 1 }, Case { "trovrov", 1 },
+                           Case { "trovtrov", 2 }, Case { "tro", 0 }, Case { "tr5ov", 1 } })
+    {
+        SunderixAudioProcessor processor;
+        SunderixAudioProcessorEditor editor (processor);
+        const auto pumpBefore = plainValue (processor, ParameterIDs::pumpEnabled);
+
+        for (auto* p = c.typed; *p != 0; ++p)
+        {
+            const auto handled = editor.keyPressed (juce::KeyPress (*p), &editor);
+            EXPECT_EQ (handled, juce::CharacterFunctions::isLetter (*p)) << c.typed << " at " << *p;
+        }
+
+        const auto pumpOn = (plainValue (processor, ParameterIDs::pumpEnabled) > 0.5f) != (pumpBefore > 0.5f);
+        EXPECT_EQ (pumpOn, c.toggles % 2 == 1) << c.typed;
+
+        if (c.toggles == 0)
+        {
+            EXPECT_EQ (editor.getOverlayTicks(), 0) << c.typed;
+        }
+        else
+        {
+            EXPECT_EQ (editor.getOverlayTicks(), 90) << c.typed;
+            EXPECT_EQ (editor.getOverlayMessage(), c.toggles % 2 == 1 ? "PUMP MODE ACTIVATED" : "PUMP MODE DEACTIVATED") << c.typed;
+        }
+    }
+}
+
+TEST (Editor, TheMessageBoxCountsDownOnTheTimer)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+
+    for (auto* p = "trov"; *p != 0; ++p)
+        editor.keyPressed (juce::KeyPress (*p), &editor);
+
+    for (int i = 0; i < 60; ++i)
+        editor.timerCallback();
+
+    EXPECT_EQ (editor.getOverlayTicks(), 30);
+
+    for (int i = 0; i < 40; ++i)
+        editor.timerCallback();
+
+    EXPECT_EQ (editor.getOverlayTicks(), 0);
+}
+
+TEST (Editor, HeaderKnobCaptionsShowTheValueOnlyWhileDragged)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+    auto& knob = editor.getOutputKnob();
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+
+    knob.mouseDown (SunderixTest::mouseEvent (knob, centre));
+    knob.setValue (-6.5, juce::sendNotificationSync);
+    EXPECT_EQ (editor.getOutputLabel().getText(), "-6.5 dB");
+    knob.setValue (0.0, juce::sendNotificationSync);
+    EXPECT_EQ (editor.getOutputLabel().getText(), "+0.0 dB");
+    knob.setValue (3.0, juce::sendNotificationSync);
+    EXPECT_EQ (editor.getOutputLabel().getText(), "+3.0 dB");
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIDs::outputGain), 3.0f) << "the knob drives the parameter";
+    knob.mouseUp (SunderixTest::mouseEvent (knob, centre, {}));
+    EXPECT_EQ (editor.getOutputLabel().getText(), "Output");
+
+    auto& lookahead = editor.getLookaheadKnob();
+    lookahead.mouseDown (SunderixTest::mouseEvent (lookahead, lookahead.getLocalBounds().getCentre().toFloat()));
+    lookahead.setValue (12.5, juce::sendNotificationSync);
+    EXPECT_EQ (editor.getLookaheadLabel().getText(), "12.5 ms");
+    lookahead.mouseUp (SunderixTest::mouseEvent (lookahead, lookahead.getLocalBounds().getCentre().toFloat(), {}));
+    EXPECT_EQ (editor.getLookaheadLabel().getText(), "Lookahead");
+
+    // Automation moves the knobs but leaves the captions alone.
+    setPlain (processor, inputParamID (0, ParameterIDs::lookahead), 20.0f);
+    setPlain (processor, ParameterIDs::outputGain, -9.0f);
+    EXPECT_DOUBLE_EQ (lookahead.getValue(), 20.0);
+    EXPECT_EQ (editor.getLookaheadLabel().getText(), "Lookahead");
+    EXPECT_EQ (editor.getOutputLabel().getText(), "Output");
+}
+
+TEST (Editor, TheSpectralButtonFlipsTheBandModeAndTheWindowFollowsWithinATick)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+    const auto lowerHalf = juce::Point<int> (editor.getShapeEditor().getWidth() / 2, editor.getShapeEditor().getHeight() * 3 / 4);
+
+    editor.getSpectralButton().onClick();
+    EXPECT_LT (plainValue (processor, bandModeId), 0.5f) << "Spectral";
+    EXPECT_FALSE (editor.getSpectralButton().getToggleState()) << "the button follows on the next tick";
+
+    editor.timerCallback();
+    EXPECT_TRUE (editor.getSpectralButton().getToggleState());
+    EXPECT_GT (plainValue (processor, ParameterIDs::spectralMode), 0.5f);
+    EXPECT_TRUE (editor.getShapeEditor().hitTest (lowerHalf.x, lowerHalf.y));
+
+    editor.getSpectralButton().onClick();
+    editor.timerCallback();
+    EXPECT_GT (plainValue (processor, bandModeId), 0.5f) << "Fullscale";
+    EXPECT_FALSE (editor.getSpectralButton().getToggleState());
+    EXPECT_LT (plainValue (processor, ParameterIDs::spectralMode), 0.5f);
+    EXPECT_FALSE (editor.getShapeEditor().hitTest (lowerHalf.x, lowerHalf.y));
+}
+
+TEST (Editor, TheSidechainNodeSwitchesTheInput)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+    const auto enabledId = inputParamID (0, ParameterIDs::enabled);
+
+    ASSERT_TRUE (editor.getSidechainNode().onToggle != nullptr);
+    editor.getSidechainNode().onToggle (false);
+    EXPECT_LT (plainValue (processor, enabledId), 0.5f);
+    editor.getSidechainNode().onToggle (true);
+    EXPECT_GT (plainValue (processor, enabledId), 0.5f);
+}
+
+TEST (Editor, ANewWindowShowsAndPushesTheRestoredShape)
+{
+    const auto block = sessionWithTwoNodes();
+    SunderixAudioProcessor processor;
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    // Until a window pushes them, something else may sit in the table the engine reads.
+    processor.getShapeWeights().resetToNeutral();
+
+    SunderixAudioProcessorEditor editor (processor);
+    expectTwoRestoredNodes (editor.getEditorShape());
+    EXPECT_TRUE (sameWeights (processor.getShapeWeights().getActive(), editor.getEditorShape().getActiveWeights()));
+    EXPECT_LT (processor.getShapeWeights().getActive()[5], 0.9f) << "the low shelf deepens the ducking at the bottom";
+}
+
+TEST (Editor, ARestoreWhileTheWindowIsOpenReplacesTheShapeOnScreenAndInTheEngine)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+    editor.getEditorShape().addPoint (8000.0f, 12.0f, 1.0f, (int) ShapeFilterType::HighShelf);
+    editor.pushShapeToProcessor (0);
+    ASSERT_EQ (processor.getSpectralShape().getNumPoints(), 1);
+
+    const auto block = sessionWithTwoNodes();
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    editor.timerCallback();
+
+    expectTwoRestoredNodes (editor.getEditorShape());
+    expectTwoRestoredNodes (processor.getSpectralShape());
+    EXPECT_TRUE (sameWeights (processor.getShapeWeights().getActive(), editor.getEditorShape().getActiveWeights()));
+}
+
+TEST (Editor, AShapeEditPushesWeightsAndNodesIntoTheEngine)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+
+    editor.getEditorShape().addPoint (500.0f, 12.0f, 1.0f, (int) ShapeFilterType::Bell);
+    editor.getShapeEditor().onShapeChanged (0);
+
+    ASSERT_EQ (processor.getSpectralShape().getNumPoints(), 1);
+    EXPECT_FLOAT_EQ (processor.getSpectralShape().getPoint (0).frequency, 500.0f);
+    EXPECT_TRUE (sameWeights (processor.getShapeWeights().getActive(), editor.getEditorShape().getActiveWeights()));
+
+    // Any other input index is ignored.
+    editor.getEditorShape().addPoint (2000.0f, 12.0f, 1.0f, (int) ShapeFilterType::Bell);
+    editor.pushShapeToProcessor (1);
+    EXPECT_EQ (processor.getSpectralShape().getNumPoints(), 1);
+}
+
+TEST (Editor, ANewSampleRateRebuildsTheWeightsForIt)
+{
+    SunderixTest::ProcessorHarness harness;
+    auto& processor = harness.processor;
+    SunderixAudioProcessorEditor editor (processor);
+    editor.getEditorShape().addPoint (1000.0f, 12.0f, 0.5f, (int) ShapeFilterType::Bell);
+    editor.pushShapeToProcessor (0);
+
+    harness.prepare (96000.0, 512);
+    editor.timerCallback();
+
+    SpectralShape expected;
+    expected.prepare (96000.0);
+    expected.addPoint (1000.0f, 12.0f, 0.5f, (int) ShapeFilterType::Bell);
+    EXPECT_TRUE (sameWeights (processor.getShapeWeights().getActive(), expected.getActiveWeights()));
+    EXPECT_TRUE (sameWeights (editor.getEditorShape().getActiveWeights(), expected.getActiveWeights()));
+}
