@@ -10,6 +10,9 @@ packages=(
     libxrandr-dev libxcursor-dev libgl-dev
     libgtest-dev libbenchmark-dev
     clang
+    # A default font, so that the window's text renders the same on every machine; a private X
+    # server, a mouse and keyboard driver and a screen grabber for the tests that open the window.
+    fonts-dejavu-core xvfb xauth xdotool imagemagick
 )
 
 missing=()

@@ -1,0 +1,337 @@
+// The built VST3 bundle's window, opened the way a host opens it: in a top-level window of the
+// host's own, on a real X display, while another thread processes audio with a sidechain.
+
+#include <gtest/gtest.h>
+
+#include "../HostedPlugin.h"
+#include "plugin/EditorLayout.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace SunderixHostTest;
+
+namespace
+{
+/** Processes blocks of a noise bed with a kick-like sidechain until stopped, as a host's audio
+    thread does while the window is open.
+*/
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& instanceToRun) : instance (instanceToRun)
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread()
+    {
+        running.store (false);
+        thread.join();
+    }
+
+    int blocksProcessed() const noexcept { return blocks.load(); }
+
+private:
+    void run()
+    {
+        const auto numChannels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        juce::int64 t = 0;
+
+        while (running.load())
+        {
+            for (int i = 0; i < blockSize; ++i, ++t)
+            {
+                const auto bed = 0.25f * (random.nextFloat() * 2.0f - 1.0f);
+                const auto phase = (int) (t % 24000);
+                const auto kick = phase < 4800 ? 0.8f * std::sin ((float) phase * 0.0131f) * (1.0f - (float) phase / 4800.0f) : 0.0f;
+
+                for (int c = 0; c < numChannels; ++c)
+                    buffer.setSample (c, i, c < 2 ? bed : kick);
+            }
+
+            instance.processBlock (buffer, midi);
+            blocks.fetch_add (1);
+
+            // Roughly real time, so the window sees a living signal rather than a flood.
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+
+    static constexpr int blockSize = 512;
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::File artefactDirectory()
+{
+    auto dir = juce::File::getCurrentWorkingDirectory().getChildFile ("window-artefacts");
+    dir.createDirectory();
+    return dir;
+}
+
+/** Captures the screen area of a top-level window through the X server, as a user sees it. */
+juce::Image captureWindow (juce::Component& window, const juce::String& name)
+{
+    const auto file = artefactDirectory().getChildFile (name + ".png");
+    const auto area = window.getScreenBounds();
+    file.deleteFile();
+
+    juce::ChildProcess import;
+    const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY());
+
+    if (! import.start (juce::StringArray { "import", "-window", "root", "-crop", geometry, "+repage", file.getFullPathName() }))
+        return {};
+
+    import.waitForProcessToFinish (20000);
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+/** The whole screen, as the X server shows it. */
+juce::Image captureScreen (const juce::String& name)
+{
+    const auto file = artefactDirectory().getChildFile (name + ".png");
+    file.deleteFile();
+
+    juce::ChildProcess import;
+
+    if (! import.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() }))
+        return {};
+
+    import.waitForProcessToFinish (20000);
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+/** Moves the X pointer to a screen position and clicks the left button there, as a user does. */
+bool clickAt (juce::Point<int> screenPosition)
+{
+    juce::ChildProcess xdotool;
+
+    if (! xdotool.start (juce::StringArray { "xdotool", "mousemove", juce::String (screenPosition.x), juce::String (screenPosition.y), "click", "1" }))
+        return false;
+
+    return xdotool.waitForProcessToFinish (5000) && xdotool.getExitCode() == 0;
+}
+
+/** The bounding box of the pixels of exactly one colour inside an area of an image. */
+juce::Rectangle<int> findColourBounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    juce::Rectangle<int> found;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getARGB() == colour.getARGB())
+                found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
+
+    return found;
+}
+
+juce::Colour pixel (const juce::Image& image, juce::Point<int> p)
+{
+    return image.getPixelAt (p.x, p.y);
+}
+
+bool near (juce::Colour actual, juce::Colour expected, int tolerance)
+{
+    return std::abs ((int) actual.getRed() - (int) expected.getRed()) <= tolerance
+        && std::abs ((int) actual.getGreen() - (int) expected.getGreen()) <= tolerance
+        && std::abs ((int) actual.getBlue() - (int) expected.getBlue()) <= tolerance;
+}
+
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> predicate)
+{
+    auto count = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (predicate (image.getPixelAt (x, y)))
+                ++count;
+
+    return count;
+}
+
+bool isAccentCyan (juce::Colour c)
+{
+    return c.getBlue() > 150 && c.getGreen() > 120 && c.getRed() < 80;
+}
+
+/** The probe pixels a user would notice first, for a window of the given size. */
+void expectWindowLooksRight (const juce::Image& image, int width, int height, bool expectOutputCurve, const juce::String& what)
+{
+    SCOPED_TRACE (what.toStdString());
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), width);
+    ASSERT_EQ (image.getHeight(), height);
+
+    const auto layout = Sunderix::computeEditorLayout (width, height);
+    const auto s = layout.scale;
+
+    // Plain background between the analyser and the envelope strip.
+    const juce::Point<int> gap { width / 2, (layout.analyser.getBottom() + layout.envelope.getY()) / 2 };
+    EXPECT_TRUE (near (pixel (image, gap), juce::Colour (0xFF0A0A0Cu), 2)) << pixel (image, gap).toDisplayString (true);
+
+    // The header band, between the SPECTRAL button and the scale box, halfway down.
+    const juce::Point<int> header { (layout.spectralButton.getRight() + layout.scaleBox.getX()) / 2, (int) (32.0f * s) };
+    const auto expectedHeader = juce::Colour (0xFF1A1C20u).overlaidWith (juce::Colour (0x1A1A1C20u).interpolatedWith (juce::Colour (0x66252830u), 0.5f));
+    EXPECT_TRUE (near (pixel (image, header), expectedHeader, 4)) << pixel (image, header).toDisplayString (true);
+
+    // The title is drawn in the accent.
+    EXPECT_GT (countPixels (image, layout.title, isAccentCyan), 10);
+
+    // The parameter panel's body: a raised surface, lighter than the background.
+    const juce::Point<int> panelBody { layout.panel.getX() + (int) (10.0f * s), layout.panel.getCentreY() };
+    const auto body = pixel (image, panelBody);
+    EXPECT_GT ((int) body.getRed(), 0x10) << body.toDisplayString (true);
+    EXPECT_LT ((int) body.getRed(), 0x34) << body.toDisplayString (true);
+    EXPECT_GT ((int) body.getBlue(), (int) body.getRed()) << body.toDisplayString (true);
+
+    if (expectOutputCurve)
+    {
+        EXPECT_GT (countPixels (image, layout.analyser.withTrimmedTop (layout.analyser.getHeight() / 2), isAccentCyan), 40);
+    }
+}
+
+class HostedWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}), juce::String()) << "the window tests need an X display";
+
+        plugin = std::make_unique<HostedPlugin> (Format::vst3, 48000.0, 512);
+        ASSERT_NE (plugin->instance, nullptr) << plugin->error;
+        (*plugin)->enableAllBuses();
+        (*plugin)->prepareToPlay (48000.0, 512);
+        audio = std::make_unique<AudioThread> (**plugin);
+    }
+
+    void TearDown() override
+    {
+        audio.reset();
+
+        if (plugin != nullptr && plugin->instance != nullptr)
+            (*plugin)->releaseResources();
+
+        plugin.reset();
+    }
+
+    /** Opens the plug-in's editor in a top-level window of its own, at a fixed screen position. */
+    std::unique_ptr<juce::AudioProcessorEditor> openWindow()
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor ((*plugin)->createEditorIfNeeded());
+
+        if (editor != nullptr)
+        {
+            editor->setTopLeftPosition (40, 40);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pumpMessages (400);
+        }
+
+        return editor;
+    }
+
+    std::unique_ptr<HostedPlugin> plugin;
+    std::unique_ptr<AudioThread> audio;
+};
+} // namespace
+
+TEST_F (HostedWindow, OpensAtItsDesignSizeAndDrawsTheWindowWithLiveSpectra)
+{
+    auto editor = openWindow();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), Sunderix::editorBaseWidth);
+    EXPECT_EQ (editor->getHeight(), Sunderix::editorBaseHeight);
+
+    // Two seconds of audio: enough for several published spectra and the displays' smoothing.
+    pumpMessages (2000);
+    EXPECT_GT (audio->blocksProcessed(), 50);
+
+    expectWindowLooksRight (captureWindow (*editor, "window-100"), 780, 740, true, "opened at 100 %");
+    editor.reset();
+}
+
+TEST_F (HostedWindow, TheHostResizesItToEveryScale)
+{
+    auto editor = openWindow();
+    ASSERT_NE (editor, nullptr);
+    pumpMessages (1500);
+
+    struct Case
+    {
+        int percent, width, height;
+    };
+
+    for (const auto& c : { Case { 50, 390, 370 }, Case { 75, 585, 555 }, Case { 150, 1170, 1110 }, Case { 100, 780, 740 } })
+    {
+        editor->setSize (c.width, c.height);
+        pumpMessages (800);
+
+        EXPECT_EQ (editor->getWidth(), c.width) << c.percent << " %";
+        EXPECT_EQ (editor->getHeight(), c.height) << c.percent << " %";
+        expectWindowLooksRight (captureWindow (*editor, "host-resized-" + juce::String (c.percent)), c.width, c.height, true,
+                                "resized by the host to " + juce::String (c.percent) + " %");
+    }
+}
+
+TEST_F (HostedWindow, TheScaleBoxResizesTheHostWindow)
+{
+    auto editor = openWindow();
+    ASSERT_NE (editor, nullptr);
+    pumpMessages (500);
+
+    struct Case
+    {
+        int itemIndex, percent, width, height;
+    };
+
+    for (const auto& c : { Case { 3, 50, 390, 370 }, Case { 2, 75, 585, 555 }, Case { 1, 100, 780, 740 } })
+    {
+        // A user's click on the scale box opens its menu; a second click picks an entry.
+        const auto layout = Sunderix::computeEditorLayout (editor->getWidth(), editor->getHeight());
+        const auto box = layout.scaleBox + editor->getScreenPosition();
+        ASSERT_TRUE (clickAt (box.getCentre()));
+        pumpMessages (500);
+
+        // The menu is found on screen as the user sees it: its rows share the popup background.
+        const auto screen = captureScreen ("scale-box-menu-" + juce::String (c.percent));
+        const auto menu = findColourBounds (screen, { box.getX() - 40, box.getBottom(), 300, 200 }, juce::Colour (0xFF1A1A1Au));
+        ASSERT_FALSE (menu.isEmpty()) << "the scale box's menu did not open";
+        const auto rowHeight = menu.getHeight() / 3;
+        ASSERT_TRUE (clickAt ({ menu.getX() + 20, menu.getY() + rowHeight * (c.itemIndex - 1) + rowHeight / 2 }));
+        pumpMessages (800);
+
+        EXPECT_EQ (editor->getWidth(), c.width) << c.percent << " %";
+        EXPECT_EQ (editor->getHeight(), c.height) << c.percent << " %";
+        expectWindowLooksRight (captureWindow (*editor, "scale-box-" + juce::String (c.percent)), editor->getWidth(), editor->getHeight(), false,
+                                "scale box set to " + juce::String (c.percent) + " %");
+    }
+}
+
+TEST_F (HostedWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        auto editor = openWindow();
+        ASSERT_NE (editor, nullptr) << "opening " << i;
+        pumpMessages (100);
+        editor.reset();
+        pumpMessages (50);
+    }
+
+    const auto before = audio->blocksProcessed();
+    pumpMessages (300);
+    EXPECT_GT (audio->blocksProcessed(), before) << "the audio thread kept running";
+}
