@@ -285,8 +285,9 @@ TEST (RenderOutput, DemoWritesItsMaterialRendersAndPlots)
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto lines = juce::StringArray::fromLines (run.output.trim());
-    const char* expected[] = {"bed.wav", "kick.wav", "bed-ducked-envelope.wav", "bed-ducked-envelope.png", "bed-ducked-spectral.wav", "bed-ducked-spectral.png"};
-    ASSERT_EQ (lines.size(), 6) << run.output;
+    const char* expected[] = {"bed.wav", "kick.wav", "bed-ducked-envelope.wav", "bed-ducked-envelope.png", "window-envelope.png",
+                              "bed-ducked-spectral.wav", "bed-ducked-spectral.png", "window-spectral.png"};
+    ASSERT_EQ (lines.size(), 8) << run.output;
 
     for (size_t i = 0; i < std::size (expected); ++i)
     {
@@ -309,4 +310,68 @@ TEST (RenderOutput, DemoWritesItsMaterialRendersAndPlots)
     }
 
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom (directory.getChildFile ("bed-ducked-spectral.png")).isValid());
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (directory.getChildFile ("window-spectral.png")).getWidth(), 780);
+}
+
+TEST (RenderOutput, SnapshotPaintsTheWindowAsItLooksAtTheEndOfTheRender)
+{
+    ScratchDirectory scratch;
+    const auto length = (int) rate; // one second
+
+    // A noise bed ducked by a low tone that sounds through the second half of the file.
+    juce::AudioBuffer<float> bed (2, length), trigger (2, length);
+    juce::Random random (5);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto noise = 0.3f * (random.nextFloat() * 2.0f - 1.0f);
+        const auto tone = i >= length / 2 ? 0.7f * std::sin (juce::MathConstants<float>::twoPi * 60.0f * (float) i / (float) rate) : 0.0f;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            bed.setSample (c, i, noise);
+            trigger.setSample (c, i, tone);
+        }
+    }
+
+    writeAudio (scratch.file ("bed.wav"), bed, rate);
+    writeAudio (scratch.file ("tone.wav"), trigger, rate);
+
+    const auto run = runRender ({scratch.path ("bed.wav"), scratch.path ("tone.wav"), "-o", scratch.path ("out.wav"), "--snapshot", scratch.path ("window.png"), "--json"},
+                                Capture::standardOutput);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("\"snapshot\"")) << run.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (scratch.file ("window.png"));
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 780);
+    EXPECT_EQ (image.getHeight(), 740);
+
+    // The window's background between the analyser and the envelope strip, and its header band.
+    EXPECT_EQ (image.getPixelAt (390, 404).getARGB(), 0xFF0A0A0Cu);
+    const auto header = image.getPixelAt (400, 32);
+    const auto expectedHeader = juce::Colour (0xFF1A1C20u).overlaidWith (juce::Colour (0x1A1A1C20u).interpolatedWith (juce::Colour (0x66252830u), 0.5f));
+    EXPECT_NEAR (header.getRed(), expectedHeader.getRed(), 4);
+    EXPECT_NEAR (header.getGreen(), expectedHeader.getGreen(), 4);
+    EXPECT_NEAR (header.getBlue(), expectedHeader.getBlue(), 4);
+
+    // The output spectrum rises in the analyser (24, 74, 732 x 325): cyan pixels in its lower half.
+    auto cyan = 0;
+
+    for (int y = 74 + 162; y < 74 + 325; ++y)
+        for (int x = 24; x < 24 + 732; ++x)
+            if (const auto p = image.getPixelAt (x, y); p.getBlue() > 150 && p.getGreen() > 120 && p.getRed() < 80)
+                ++cyan;
+
+    EXPECT_GT (cyan, 100);
+
+    // The ducking the file ended in shows on the meter (728, 718, 28 x 16): a bar, not an empty box.
+    auto lit = 0;
+
+    for (int y = 719; y < 733; ++y)
+        for (int x = 729; x < 755; ++x)
+            if (image.getPixelAt (x, y).getBlue() > 100)
+                ++lit;
+
+    EXPECT_GT (lit, 20);
 }

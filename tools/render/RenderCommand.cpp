@@ -10,6 +10,7 @@
 #include "render/ParameterText.h"
 #include "render/ProgressBar.h"
 #include "render/RenderPlot.h"
+#include "render/WindowSnapshot.h"
 #include "render/RenderSummary.h"
 #include "render/Renderer.h"
 #include "render/SidechainResampler.h"
@@ -137,6 +138,7 @@ int RenderCommand::renderFiles (const RenderOptions& options)
     const auto stateInFile = resolve (options.stateInPath);
     const auto stateOutFile = resolve (options.stateOutPath);
     const auto plotFile = resolve (options.plotPath);
+    const auto snapshotFile = resolve (options.snapshotPath);
     const auto extension = outputFile.getFileExtension().toLowerCase();
 
     if (extension != ".wav" && extension != ".flac")
@@ -162,6 +164,9 @@ int RenderCommand::renderFiles (const RenderOptions& options)
 
     if (options.plotPath.isNotEmpty())
         outputs.push_back ({"--plot", plotFile});
+
+    if (options.snapshotPath.isNotEmpty())
+        outputs.push_back ({"--snapshot", snapshotFile});
 
     if (options.stateOutPath.isNotEmpty())
         outputs.push_back ({"--save-state", stateOutFile});
@@ -297,6 +302,19 @@ int RenderCommand::renderFiles (const RenderOptions& options)
         job.traces.push_back (plotTrace.get());
     }
 
+    // The window is opened before the first block so that its displays follow the whole render.
+    std::unique_ptr<WindowSnapshot> window;
+    juce::Image snapshotImage;
+
+    if (options.snapshotPath.isNotEmpty())
+    {
+        window = std::make_unique<WindowSnapshot> (*processor);
+        job.afterBlock = [&window, sampleRate] (int numSamples)
+        { window->advance ((double) numSamples / sampleRate); };
+        job.beforeRelease = [&window, &snapshotImage]
+        { snapshotImage = window->paint(); };
+    }
+
     ProgressBar progress (ProgressBar::isWanted (main->getDurationSeconds()));
     job.progress = [&progress] (double fraction)
     { progress.update (fraction); };
@@ -322,7 +340,7 @@ int RenderCommand::renderFiles (const RenderOptions& options)
     RenderSummary summary;
     summary.measureReduction (statistics, outputGainDb);
 
-    std::unique_ptr<juce::TemporaryFile> plotTemporary, stateTemporary;
+    std::unique_ptr<juce::TemporaryFile> plotTemporary, snapshotTemporary, stateTemporary;
 
     if (plotTrace != nullptr)
     {
@@ -346,6 +364,17 @@ int RenderCommand::renderFiles (const RenderOptions& options)
         }
     }
 
+    if (window != nullptr)
+    {
+        snapshotTemporary = std::make_unique<juce::TemporaryFile> (snapshotFile, juce::TemporaryFile::useHiddenFile);
+
+        if (!snapshotImage.isValid() || !WindowSnapshot::writePng (snapshotImage, snapshotTemporary->getFile()))
+        {
+            printError ("cannot write --snapshot " + snapshotFile.getFullPathName().quoted());
+            return failure;
+        }
+    }
+
     if (options.stateOutPath.isNotEmpty())
     {
         stateTemporary = std::make_unique<juce::TemporaryFile> (stateOutFile, juce::TemporaryFile::useHiddenFile);
@@ -359,6 +388,7 @@ int RenderCommand::renderFiles (const RenderOptions& options)
 
     if (!outputTemporary.overwriteTargetFileWithTemporary()
         || (plotTemporary != nullptr && !plotTemporary->overwriteTargetFileWithTemporary())
+        || (snapshotTemporary != nullptr && !snapshotTemporary->overwriteTargetFileWithTemporary())
         || (stateTemporary != nullptr && !stateTemporary->overwriteTargetFileWithTemporary()))
     {
         printError ("cannot move the finished files into place next to " + outputFile.getFullPathName().quoted());
@@ -369,6 +399,7 @@ int RenderCommand::renderFiles (const RenderOptions& options)
     {
         summary.output = outputFile;
         summary.plot = plotTrace != nullptr ? plotFile : juce::File();
+        summary.snapshot = snapshotTemporary != nullptr ? snapshotFile : juce::File();
         summary.savedState = stateTemporary != nullptr ? stateOutFile : juce::File();
         summary.engine = describeEngine (*processor);
         summary.latencySamples = result.latencySamples;
@@ -390,6 +421,9 @@ int RenderCommand::renderFiles (const RenderOptions& options)
 
         if (plotTrace != nullptr)
             std::cout << "wrote " << plotFile.getFullPathName() << std::endl;
+
+        if (snapshotTemporary != nullptr)
+            std::cout << "wrote " << snapshotFile.getFullPathName() << std::endl;
 
         if (options.stateOutPath.isNotEmpty())
             std::cout << "wrote " << stateOutFile.getFullPathName() << std::endl;
@@ -441,6 +475,7 @@ int RenderCommand::runDemo (const RenderOptions& options)
         render.sidechainPath = kick.getFullPathName();
         render.outputPath = directory.getChildFile ("bed-ducked-" + juce::String (mode.name) + ".wav").getFullPathName();
         render.plotPath = directory.getChildFile ("bed-ducked-" + juce::String (mode.name) + ".png").getFullPathName();
+        render.snapshotPath = directory.getChildFile ("window-" + juce::String (mode.name) + ".png").getFullPathName();
         render.assignments = shared;
         render.assignments.addArray (mode.assignments);
         render.bpm = DemoGenerator::bpm;

@@ -140,6 +140,11 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             if (!takeValue (options.plotPath))
                 return std::nullopt;
         }
+        else if (name == "--snapshot")
+        {
+            if (!takeValue (options.snapshotPath))
+                return std::nullopt;
+        }
         else if (name == "--plot-size")
         {
             if (!takeValue (value))
@@ -271,7 +276,7 @@ juce::String RenderOptions::getUsage()
 {
     return "usage: sunderix-render MAIN [SIDECHAIN] -o OUT [--set ID=VALUE ...] [--state FILE | --preset NAME]\n"
            "                       [--save-state FILE] [--block N] [--keep-latency] [--plot PNG] [--plot-size WxH]\n"
-           "                       [--json] [--force] [--float] [--bpm BPM]\n"
+           "                       [--snapshot PNG] [--json] [--force] [--float] [--bpm BPM]\n"
            "       sunderix-render --demo DIR\n"
            "       sunderix-render --list-presets\n"
            "\n"
@@ -287,11 +292,12 @@ juce::String RenderOptions::getUsage()
            "  --keep-latency       keep the processor's latency at the start instead of removing it\n"
            "  --plot PNG           draw levels and gain reduction over time (default size 1200x500)\n"
            "  --plot-size WxH      size of the plot in pixels\n"
+           "  --snapshot PNG       paint the plug-in window as it looks at the end of the render (780x740)\n"
            "  --json               print a summary as JSON on stdout\n"
            "  --force              overwrite existing output files\n"
            "  --float              write 32-bit float WAV\n"
            "  --bpm BPM            report this tempo to the processor (for the synchronised release)\n"
-           "  --demo DIR           synthesise a music bed and a kick, render both engines with plots into DIR\n"
+           "  --demo DIR           synthesise a music bed and a kick, render both engines with plots and window snapshots into DIR\n"
            "  -h, --help           show this text\n";
 }
 

@@ -11,7 +11,7 @@ struct RenderOptions
 {
     juce::String mainPath, sidechainPath, outputPath;
     juce::StringArray assignments; // "ID=VALUE", applied in order after the state
-    juce::String stateInPath, stateOutPath, plotPath;
+    juce::String stateInPath, stateOutPath, plotPath, snapshotPath;
     juce::String presetName; // a factory preset, instead of a state block
     bool listPresets = false;
     int blockSize = 512;

@@ -52,6 +52,9 @@ juce::String RenderSummary::toJson() const
     if (plot != juce::File())
         summary->setProperty ("plot", plot.getFullPathName());
 
+    if (snapshot != juce::File())
+        summary->setProperty ("snapshot", snapshot.getFullPathName());
+
     if (savedState != juce::File())
         summary->setProperty ("savedState", savedState.getFullPathName());
 

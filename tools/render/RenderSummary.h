@@ -9,7 +9,7 @@ namespace Sunderix
 /** What a finished render reports with --json, and the gain reduction figures the plot shows. */
 struct RenderSummary
 {
-    juce::File output, plot, savedState; // plot and savedState stay empty when not written
+    juce::File output, plot, snapshot, savedState; // plot, snapshot and savedState stay empty when not written
     juce::String engine;
     int latencySamples = 0;
     bool latencyRemoved = true;

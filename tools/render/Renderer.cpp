@@ -223,6 +223,9 @@ Renderer::Result Renderer::render (SunderixAudioProcessor& processor, const Job&
 
         position += n;
 
+        if (job.afterBlock)
+            job.afterBlock (n);
+
         if (job.progress)
             job.progress ((double) position / (double) total);
     }
@@ -233,6 +236,9 @@ Renderer::Result Renderer::render (SunderixAudioProcessor& processor, const Job&
     result.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
     result.realTimeFactor = (double) length / job.sampleRate / juce::jmax (1.0e-9, result.wallSeconds);
     result.latencySamples = latency;
+
+    if (job.beforeRelease)
+        job.beforeRelease();
 
     processor.releaseResources();
     processor.setPlayHead (nullptr);
