@@ -9,15 +9,17 @@ bash "$SUNDERIX_ROOT/scripts/install-deps.sh"
 
 build="$SUNDERIX_ROOT/build/release"
 sunderix_configure "$build" -DCMAKE_BUILD_TYPE=Release -DSUNDERIX_BUILD_TESTS=OFF
-sunderix_build "$build" --target Sunderix_VST3 Sunderix_LV2 sunderix-render
+sunderix_build "$build" --target Sunderix_VST3 Sunderix_LV2 SunderixVstPresets sunderix-render
 
 echo
 echo "Sunderix is built:"
 echo "  VST3:     $build/Sunderix_artefacts/Release/VST3/Sunderix.vst3"
 echo "  LV2:      $build/Sunderix_artefacts/Release/LV2/Sunderix.lv2"
+echo "  Presets:  $build/tools/presets/vstpresets"
 echo "  Renderer: $build/tools/sunderix-render"
-echo "Install the plug-ins into ~/.vst3 and ~/.lv2 with: cmake --install $build"
+echo "Install the plug-ins (and the presets) into ~/.vst3 and ~/.lv2 with: cmake --install $build"
 
 echo
-echo "Rendering the demo (a music bed ducked by a kick, envelope mode and spectral mode):"
+echo "Rendering the demo (a music bed ducked by a kick, envelope mode and spectral mode, with plots"
+echo "and snapshots of the plug-in window):"
 "$build/tools/sunderix-render" --demo "$SUNDERIX_ROOT/build/demo"
