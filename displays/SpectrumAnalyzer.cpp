@@ -366,9 +366,11 @@ void SpectrumAnalyzer::paintFilterCurve (juce::Graphics& g, bool highPass, float
     {
         const auto i = highPass ? step : 100 - step;
         const auto x = (float) i / 100.0f * width;
-        const auto r = std::pow (FrequencyAxis::xToFrequency (x, width) / frequency, order);
-        const auto power = highPass ? r * r / (r * r + 1.0f) : 1.0f / (r * r + 1.0f);
-        const auto db = 10.0f * std::log10 (juce::jmax (1.0e-9f, power));
+        // In double: at 48 dB/oct, r squared is the frequency ratio to the 16th power, which
+        // overflows a float (and turns the high-pass curve to NaN) a few octaves above a low corner.
+        const auto r = std::pow ((double) FrequencyAxis::xToFrequency (x, width) / (double) frequency, (double) order);
+        const auto power = highPass ? r * r / (r * r + 1.0) : 1.0 / (r * r + 1.0);
+        const auto db = (float) (10.0 * std::log10 (juce::jmax (1.0e-9, std::isfinite (power) ? power : 1.0)));
         const auto y = (1.0f - juce::jlimit (0.0f, 1.0f, (db + 90.0f) / 90.0f)) * height;
 
         fillPath.lineTo (x, y);

@@ -202,8 +202,14 @@ void SpectrumAnalyzer::showFrequencyEditor (bool highPass)
         frequencyEditor->setSelectAllWhenFocused (true);
         frequencyEditor->onReturnKey = [this]
         { commitFrequencyEditor(); };
+        // JUCE posts the focus-lost callback. When one field is closed and the other opened by
+        // the same click, it arrives after the reopen, while the field has the focus again: that
+        // late one must not commit and close the field just opened.
         frequencyEditor->onFocusLost = [this]
-        { commitFrequencyEditor(); };
+        {
+            if (!frequencyEditor->hasKeyboardFocus (true))
+                commitFrequencyEditor();
+        };
         addAndMakeVisible (*frequencyEditor);
     }
 
@@ -225,7 +231,7 @@ void SpectrumAnalyzer::commitFrequencyEditor()
     if (frequency > 0.0f)
         setFilterFrequency (editingHighPass, frequency);
 
-    // Hiding gives the focus away, which calls back in here; the editor is already invisible then.
+    // Hiding gives the focus away, which calls back in here later; the editor is invisible then.
     frequencyEditor->setVisible (false);
 }
 

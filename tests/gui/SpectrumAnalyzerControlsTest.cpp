@@ -245,3 +245,25 @@ TEST (SpectrumAnalyzerPaint, EnabledFiltersShadeWhatTheyRemoveAndButtonsLightUp)
     const auto buttonCentre = rig.analyzer.getHighPassButton().getCentre();
     EXPECT_NE (pixelAt (after, buttonCentre.x - 6, buttonCentre.y + 6), pixelAt (before, buttonCentre.x - 6, buttonCentre.y + 6));
 }
+
+TEST (SpectrumAnalyzerPaint, ASteepHighPassAtALowCornerLeavesTheHighsUnshaded)
+{
+    // At 48 dB/oct the response's ratio to the 16th power leaves float range a few octaves
+    // above a low corner; the passband must still read 0 dB, not the floor.
+    ControlsRig rig;
+    const auto before = renderComponent (rig.analyzer);
+
+    rig.set ("input0_hpEnabled", 1.0f);
+    rig.set ("input0_hpFreq", 40.0f);
+    rig.set ("input0_hpSlope", 2.0f);
+    rig.refresh();
+    const auto after = renderComponent (rig.analyzer);
+
+    for (const auto hz : { 1000.0f, 5000.0f, 15000.0f })
+    {
+        const auto x = (int) frequencyToX (hz, 732.0f);
+        EXPECT_EQ (pixelAt (after, x, 200), pixelAt (before, x, 200)) << hz << " Hz is in the passband";
+    }
+
+    EXPECT_NE (pixelAt (after, 5, 100), pixelAt (before, 5, 100)) << "below the corner is shaded";
+}
