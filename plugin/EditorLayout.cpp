@@ -127,7 +127,7 @@ juce::Rectangle<int> versionTextBounds (int width, int height, float scale)
     return { (int) ((float) width - textWidth - 12.0f * scale), (int) ((float) height - 16.0f * scale), (int) (textWidth + 4.0f), 14 };
 }
 
-void paintEditorBackground (juce::Graphics& g, int width, int height, float scale, const juce::String& overlayMessage, int overlayTicks)
+void paintEditorBackground (juce::Graphics& g, int width, int height, float scale)
 {
     const auto w = (float) width;
     const auto h = (float) height;
@@ -149,26 +149,28 @@ void paintEditorBackground (juce::Graphics& g, int width, int height, float scal
     g.setColour (juce::Colour (0x1A252830u));
     g.fillRect (0, (int) headerHeight + 1, width, 1);
 
-    // The message box stays at full strength until its last 30 ticks, then fades out.
-    if (overlayTicks > 0 && overlayMessage.isNotEmpty())
-    {
-        const auto strength = juce::jmin ((float) overlayTicks / 30.0f, 1.0f);
-        const auto box = juce::Rectangle<float> (320.0f * scale, 60.0f * scale).withCentre ({ w * 0.5f, h * 0.5f });
-        const auto corner = 8.0f * scale;
-        const auto alpha = [] (float a) { return (juce::uint8) juce::roundToInt (a * 255.0f); };
-
-        g.setColour (juce::Colours::black.withAlpha (alpha (strength * 0.85f)));
-        g.fillRoundedRectangle (box, corner);
-        g.setColour (Palette::accent.withAlpha (alpha (strength * 0.6f)));
-        g.drawRoundedRectangle (box, corner, 2.0f * scale);
-        g.setColour (Palette::accent.withAlpha (alpha (strength)));
-        g.setFont (FontOptions (18.0f * scale).bold());
-        g.drawText (overlayMessage, box, juce::Justification::centred, true);
-    }
-
     g.setColour (juce::Colour (0x99707580u));
     g.setFont (FontOptions (9.0f * scale));
     g.drawText (versionText(), versionTextBounds (width, height, scale), juce::Justification::centredRight, true);
+}
+
+void paintOverlayMessage (juce::Graphics& g, int width, int height, float scale, const juce::String& overlayMessage, int overlayTicks)
+{
+    if (overlayTicks <= 0 || overlayMessage.isEmpty())
+        return;
+
+    const auto strength = juce::jmin ((float) overlayTicks / 30.0f, 1.0f);
+    const auto box = juce::Rectangle<float> (320.0f * scale, 60.0f * scale).withCentre ({ (float) width * 0.5f, (float) height * 0.5f });
+    const auto corner = 8.0f * scale;
+    const auto alpha = [] (float a) { return (juce::uint8) juce::roundToInt (a * 255.0f); };
+
+    g.setColour (juce::Colours::black.withAlpha (alpha (strength * 0.85f)));
+    g.fillRoundedRectangle (box, corner);
+    g.setColour (Palette::accent.withAlpha (alpha (strength * 0.6f)));
+    g.drawRoundedRectangle (box, corner, 2.0f * scale);
+    g.setColour (Palette::accent.withAlpha (alpha (strength)));
+    g.setFont (FontOptions (18.0f * scale).bold());
+    g.drawText (overlayMessage, box, juce::Justification::centred, true);
 }
 
 } // namespace Sunderix

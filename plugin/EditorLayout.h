@@ -30,11 +30,16 @@ int editorScaleChoiceFor (float scale) noexcept;
 /** The bounds of every child for a window of the given size. */
 EditorLayout computeEditorLayout (int width, int height) noexcept;
 
-/** Paints what the window itself shows under its children: the background, the header band,
-    the pump message box (while ticks remain) and the version text.
+/** Paints what the window itself shows under its children: the background, the header band
+    and the version text.
 */
-void paintEditorBackground (juce::Graphics& g, int width, int height, float scale,
-                            const juce::String& overlayMessage, int overlayTicks);
+void paintEditorBackground (juce::Graphics& g, int width, int height, float scale);
+
+/** Paints the message box centred in the window while ticks remain: at full strength until its
+    last 30 ticks, then fading out.
+*/
+void paintOverlayMessage (juce::Graphics& g, int width, int height, float scale,
+                          const juce::String& overlayMessage, int overlayTicks);
 
 /** The box the version text is drawn in, right-aligned in the bottom-right corner. */
 juce::Rectangle<int> versionTextBounds (int width, int height, float scale);

@@ -199,7 +199,9 @@ void SunderixAudioProcessorEditor::applyScaleChoice()
     const auto id = uiScaleBox.getSelectedId();
     const auto scale = id == 2 ? 0.75f : (id == 3 ? 0.5f : 1.0f);
     uiScale = juce::jlimit (0.5f, 1.5f, scale);
-    setTransform ({});
+
+    // The size alone carries the choice; the transform stays the host's, which scales the whole
+    // window for a high-density display.
     setSize ((int) ((float) editorBaseWidth * uiScale), (int) ((float) editorBaseHeight * uiScale));
 }
 
@@ -244,6 +246,10 @@ void SunderixAudioProcessorEditor::timerCallback()
 
 bool SunderixAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    // A letter typed with Ctrl, Cmd or Alt is a shortcut meant for the host (save, undo...).
+    if (key.getModifiers().isCommandDown() || key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown())
+        return false;
+
     auto code = key.getKeyCode();
 
     if (code >= 'a' && code <= 'z')
@@ -317,7 +323,13 @@ void SunderixAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 //==============================================================================
 void SunderixAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    paintEditorBackground (g, getWidth(), getHeight(), uiScale, overlayMessage, overlayTicks);
+    paintEditorBackground (g, getWidth(), getHeight(), uiScale);
+}
+
+void SunderixAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    // The box sits in the middle of the window, where the opaque analyser would hide it.
+    paintOverlayMessage (g, getWidth(), getHeight(), uiScale, overlayMessage, overlayTicks);
 }
 
 void SunderixAudioProcessorEditor::resized()

@@ -31,6 +31,7 @@ public:
     ~SunderixAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
     /** Copies the editor's shape into the engine: its weights into the table the engine reads,

@@ -97,7 +97,8 @@ juce::Image paintBackground (int width, int height, float scale, const juce::Str
 {
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    paintEditorBackground (g, width, height, scale, message, ticks);
+    paintEditorBackground (g, width, height, scale);
+    paintOverlayMessage (g, width, height, scale, message, ticks);
     return image;
 }
 } // namespace

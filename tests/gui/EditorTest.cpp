@@ -281,3 +281,51 @@ TEST (Editor, ANewSampleRateRebuildsTheWeightsForIt)
     EXPECT_TRUE (sameWeights (processor.getShapeWeights().getActive(), expected.getActiveWeights()));
     EXPECT_TRUE (sameWeights (editor.getEditorShape().getActiveWeights(), expected.getActiveWeights()));
 }
+
+TEST (Editor, ThePumpMessageShowsOverTheAnalyser)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+    // The box's rows that lie over the analyser (24, 74, 732 x 325), which ends at y = 399.
+    const auto box = juce::Rectangle<int> (320, 60).withCentre ({ 390, 370 }).withBottom (396);
+
+    const auto accentInk = [&box] (const juce::Image& image)
+    {
+        auto count = 0;
+
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getBlue() > 150 && c.getGreen() > 120 && c.getRed() < 80)
+                    ++count;
+
+        return count;
+    };
+
+    EXPECT_EQ (accentInk (SunderixTest::renderComponent (editor)), 0);
+
+    for (auto* p = "trov"; *p != 0; ++p)
+        editor.keyPressed (juce::KeyPress (*p), &editor);
+
+    // The text and the outline of the box, in the accent, on top of the analyser's area.
+    EXPECT_GT (accentInk (SunderixTest::renderComponent (editor)), 200);
+}
+
+TEST (Editor, LettersWithCommandModifiersAreLeftToTheHost)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+
+    for (const auto modifier : { juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::commandModifier, juce::ModifierKeys::altModifier })
+    {
+        EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('s', juce::ModifierKeys (modifier), 0), &editor));
+        EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('t', juce::ModifierKeys (modifier), 0), &editor));
+    }
+
+    // Shifted letters are still letters, and a shortcut in between does not break the code.
+    editor.keyPressed (juce::KeyPress ('T', juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0), &editor);
+    editor.keyPressed (juce::KeyPress ('r'), &editor);
+    editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys (juce::ModifierKeys::ctrlModifier), 0), &editor);
+    editor.keyPressed (juce::KeyPress ('o'), &editor);
+    editor.keyPressed (juce::KeyPress ('v'), &editor);
+    EXPECT_GT (plainValue (processor, ParameterIDs::pumpEnabled), 0.5f);
+}
