@@ -355,15 +355,19 @@ TEST (RenderOutput, SnapshotPaintsTheWindowAsItLooksAtTheEndOfTheRender)
     EXPECT_NEAR (header.getGreen(), expectedHeader.getGreen(), 4);
     EXPECT_NEAR (header.getBlue(), expectedHeader.getBlue(), 4);
 
-    // The output spectrum rises in the analyser (24, 74, 732 x 325): cyan pixels in its lower half.
-    auto cyan = 0;
+    // The output spectrum rises from the analyser's bottom edge (24, 74, 732 x 325): its stroke in
+    // the accent and, under it, its fill (the accent at alpha 0x33 over the background).
+    const auto fill = juce::Colour (0xFF0A0A0Cu).overlaidWith (juce::Colour (0x3300D4FFu));
+    auto spectrum = 0;
 
     for (int y = 74 + 162; y < 74 + 325; ++y)
         for (int x = 24; x < 24 + 732; ++x)
-            if (const auto p = image.getPixelAt (x, y); p.getBlue() > 150 && p.getGreen() > 120 && p.getRed() < 80)
-                ++cyan;
+            if (const auto p = image.getPixelAt (x, y);
+                (p.getBlue() > 150 && p.getGreen() > 120 && p.getRed() < 80)
+                || (std::abs (p.getRed() - fill.getRed()) <= 6 && std::abs (p.getGreen() - fill.getGreen()) <= 6 && std::abs (p.getBlue() - fill.getBlue()) <= 6))
+                ++spectrum;
 
-    EXPECT_GT (cyan, 100);
+    EXPECT_GT (spectrum, 732 * 4);
 
     // The ducking the file ended in shows on the meter (728, 718, 28 x 16): a bar, not an empty box.
     auto lit = 0;

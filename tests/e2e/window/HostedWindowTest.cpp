@@ -197,9 +197,14 @@ void expectWindowLooksRight (const juce::Image& image, int width, int height, bo
     EXPECT_LT ((int) body.getRed(), 0x34) << body.toDisplayString (true);
     EXPECT_GT ((int) body.getBlue(), (int) body.getRed()) << body.toDisplayString (true);
 
+    // The output spectrum rises from the analyser's bottom edge: its stroke in the accent and,
+    // below it, its fill (the accent at alpha 0x33 over the background).
     if (expectOutputCurve)
     {
-        EXPECT_GT (countPixels (image, layout.analyser.withTrimmedTop (layout.analyser.getHeight() / 2), isAccentCyan), 40);
+        const auto fill = juce::Colour (0xFF0A0A0Cu).overlaidWith (juce::Colour (0x3300D4FFu));
+        const auto isOutputSpectrum = [fill] (juce::Colour c) { return isAccentCyan (c) || near (c, fill, 6); };
+        EXPECT_GT (countPixels (image, layout.analyser.withTrimmedTop (layout.analyser.getHeight() / 2), isOutputSpectrum),
+                   layout.analyser.getWidth() * 4);
     }
 }
 
