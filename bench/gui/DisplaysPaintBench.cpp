@@ -98,14 +98,11 @@ void analyzerTick (benchmark::State& state)
     exchange.duckingDepth.store (0.3f);
     rig.analyzer.setExchange (&exchange);
 
-    for (auto _ : state)
+    SunderixBench::measure (state, [&]
     {
         exchange.frameCounter.fetch_add (1);
         rig.analyzer.timerCallback();
-    }
-
-    state.counters["frame_share_%"] = benchmark::Counter (SunderixBench::frameSeconds * (double) state.iterations() / 100.0,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 
 void shapeEditorPaint (benchmark::State& state)
