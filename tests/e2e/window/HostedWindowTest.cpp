@@ -5,6 +5,7 @@
 
 #include "../HostedPlugin.h"
 #include "plugin/EditorLayout.h"
+#include "tools/presets/HostedComponentState.h"
 
 #include <atomic>
 #include <thread>
@@ -339,4 +340,38 @@ TEST_F (HostedWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
     const auto before = audio->blocksProcessed();
     pumpMessages (300);
     EXPECT_GT (audio->blocksProcessed(), before) << "the audio thread kept running";
+}
+
+TEST_F (HostedWindow, AFactoryPresetLoadedByTheHostShowsInTheOpenWindow)
+{
+    auto editor = openWindow();
+    ASSERT_NE (editor, nullptr);
+    pumpMessages (800);
+
+    const auto layout = Sunderix::computeEditorLayout (editor->getWidth(), editor->getHeight());
+    const auto before = captureWindow (*editor, "preset-before");
+    ASSERT_TRUE (before.isValid());
+    EXPECT_EQ (countPixels (before, layout.spectralButton, isAccentCyan), 0) << "SPECTRAL is off by default";
+
+    // What a host's preset browser does with the file the build made.
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (juce::File (SUNDERIX_VSTPRESET_DIR).getChildFile ("Spectral Bass Carve.vstpreset").loadFileAsData (preset));
+    ASSERT_TRUE (Sunderix::HostedComponentState::setVstPreset (**plugin, preset));
+    pumpMessages (800);
+
+    const auto after = captureWindow (*editor, "preset-spectral-bass-carve");
+    ASSERT_TRUE (after.isValid());
+
+    // The header follows the preset's "Spectral" band mode within a tick of the window's timer.
+    EXPECT_GT (countPixels (after, layout.spectralButton, isAccentCyan), 10);
+
+    // The shape editor is active: its 0 dB guide line crosses the analyser at half its height.
+    const juce::Point<int> guide { layout.analyser.getX() + 40, layout.analyser.getY() + layout.analyser.getHeight() / 2 };
+    EXPECT_NE (pixel (after, guide).getARGB(), pixel (before, guide).getARGB());
+
+    // The preset's low shelf at 150 Hz, 12 dB deep: its dot sits on the analyser's bottom edge,
+    // in the muted blue of the shape's nodes.
+    const auto nodeX = layout.analyser.getX() + juce::roundToInt (std::log10 (150.0f / 20.0f) / 3.0f * (float) layout.analyser.getWidth());
+    const auto isNodeBlue = [] (juce::Colour c) { return c.getRed() > 60 && c.getRed() < 130 && c.getBlue() > 150 && c.getBlue() - c.getRed() > 50; };
+    EXPECT_GT (countPixels (after, { nodeX - 6, layout.analyser.getBottom() - 6, 13, 6 }, isNodeBlue), 5);
 }
