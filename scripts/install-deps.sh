@@ -11,8 +11,9 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang
     # A default font, so that the window's text renders the same on every machine; a private X
-    # server, a mouse and keyboard driver and a screen grabber for the tests that open the window.
-    fonts-dejavu-core xvfb xauth xdotool imagemagick
+    # server with its property tool, a mouse and keyboard driver and a screen grabber for the tests
+    # that open the window.
+    fonts-dejavu-core xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()
