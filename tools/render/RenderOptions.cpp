@@ -1,6 +1,7 @@
 #include "render/RenderOptions.h"
 #include "render/ParameterText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -87,7 +88,20 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
 
         juce::String value;
 
-        if (name == "-h" || name == "--help")
+        // The options whose value is a file path, taken as given.
+        const std::pair<const char*, juce::String*> pathOptions[] = { { "--state", &options.stateInPath },
+                                                                      { "--save-state", &options.stateOutPath },
+                                                                      { "--plot", &options.plotPath },
+                                                                      { "--snapshot", &options.snapshotPath } };
+        const auto* pathOption = std::find_if (std::begin (pathOptions), std::end (pathOptions), [&name] (const auto& option)
+                                               { return name == option.first; });
+
+        if (pathOption != std::end (pathOptions))
+        {
+            if (!takeValue (*pathOption->second))
+                return std::nullopt;
+        }
+        else if (name == "-h" || name == "--help")
         {
             if (!flag (options.help))
                 return std::nullopt;
@@ -109,11 +123,6 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             else
                 return std::nullopt;
         }
-        else if (name == "--state")
-        {
-            if (!takeValue (options.stateInPath))
-                return std::nullopt;
-        }
         else if (name == "--preset")
         {
             if (!takeValue (options.presetName))
@@ -128,21 +137,6 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         else if (name == "--list-presets")
         {
             if (!flag (options.listPresets))
-                return std::nullopt;
-        }
-        else if (name == "--save-state")
-        {
-            if (!takeValue (options.stateOutPath))
-                return std::nullopt;
-        }
-        else if (name == "--plot")
-        {
-            if (!takeValue (options.plotPath))
-                return std::nullopt;
-        }
-        else if (name == "--snapshot")
-        {
-            if (!takeValue (options.snapshotPath))
                 return std::nullopt;
         }
         else if (name == "--plot-size")
