@@ -21,6 +21,8 @@ namespace
 SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcessor& p)
     : AudioProcessorEditor (p),
       audioProcessor (p),
+      inputEnabledValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::enabled))),
+      bandModeValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::bandMode))),
       parameterPanel (p.getParameters(), [&p] { return p.isHostTempoValid(); })
 {
     auto& parameters = audioProcessor.getParameters();
@@ -117,7 +119,7 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     meter.setTooltip ("Gain Reduction: Current ducking depth. Cyan = light ducking, pink = heavy ducking.");
     addAndMakeVisible (meter);
 
-    sidechainNode.setEnabled (rawValue (inputParamID (inputIndex, ParameterIDs::enabled)) > 0.5f);
+    sidechainNode.setEnabled (isInputEnabled());
     sidechainNode.repaint();
 
     startTimer (timerIntervalMs);
@@ -153,12 +155,19 @@ void SunderixAudioProcessorEditor::setupKnob (juce::Slider& slider, juce::Label&
     addAndMakeVisible (label);
 }
 
-float SunderixAudioProcessorEditor::rawValue (const juce::String& id) const
+float SunderixAudioProcessorEditor::read (const std::atomic<float>* value) noexcept
 {
-    if (auto* value = audioProcessor.getParameters().getRawParameterValue (id))
-        return value->load();
+    return value != nullptr ? value->load() : 0.0f;
+}
 
-    return 0.0f;
+bool SunderixAudioProcessorEditor::isInputEnabled() const noexcept
+{
+    return read (inputEnabledValue) > 0.5f;
+}
+
+bool SunderixAudioProcessorEditor::isSpectralBandMode() const noexcept
+{
+    return read (bandModeValue) < 0.5f;
 }
 
 //==============================================================================
@@ -184,7 +193,7 @@ void SunderixAudioProcessorEditor::reloadShapeFromEngine()
 
 void SunderixAudioProcessorEditor::updateSpectralState()
 {
-    spectralButton.setToggleState (rawValue (inputParamID (inputIndex, ParameterIDs::bandMode)) < 0.5f, juce::dontSendNotification);
+    spectralButton.setToggleState (isSpectralBandMode(), juce::dontSendNotification);
 }
 
 void SunderixAudioProcessorEditor::showOverlayMessage (const juce::String& text)
@@ -214,7 +223,7 @@ void SunderixAudioProcessorEditor::timerCallback()
         repaint();
     }
 
-    const auto enabled = rawValue (inputParamID (inputIndex, ParameterIDs::enabled)) > 0.5f;
+    const auto enabled = isInputEnabled();
     sidechainNode.setConnected (audioProcessor.isSidechainConnected());
     sidechainNode.setEnabled (enabled);
     sidechainNode.setActive (enabled && audioProcessor.isSidechainActive());
@@ -222,7 +231,7 @@ void SunderixAudioProcessorEditor::timerCallback()
 
     updateSpectralState();
 
-    const auto spectral = rawValue (inputParamID (inputIndex, ParameterIDs::bandMode)) < 0.5f;
+    const auto spectral = isSpectralBandMode();
 
     if (auto* spectralMode = audioProcessor.getParameters().getParameter (ParameterIDs::spectralMode))
         if ((spectralMode->getValue() > 0.5f) != spectral)

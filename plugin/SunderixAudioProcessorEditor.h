@@ -84,10 +84,16 @@ private:
     void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& caption);
     void updateKnobCaption (juce::Slider& slider);
     void reloadShapeFromEngine();
-    float rawValue (const juce::String& id) const;
+    static float read (const std::atomic<float>* value) noexcept;
+    bool isInputEnabled() const noexcept;
+    bool isSpectralBandMode() const noexcept;
 
 
     SunderixAudioProcessor& audioProcessor;
+
+    // The two values the timer reads on every tick, looked up once.
+    const std::atomic<float>* inputEnabledValue;
+    const std::atomic<float>* bandModeValue;
     SunderixLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 500 };
     juce::String typedKeys;
