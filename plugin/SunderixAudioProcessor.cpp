@@ -230,7 +230,7 @@ void SunderixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
 void SunderixAudioProcessor::queryHostTempo()
 {
-    hostTempoValid = false;
+    auto tempoValid = false;
 
     if (auto* hostPlayHead = getPlayHead())
     {
@@ -238,23 +238,29 @@ void SunderixAudioProcessor::queryHostTempo()
         {
             if (const auto bpm = position->getBpm())
             {
-                hostBpm = (float) *bpm;
-                hostTempoValid = true;
+                hostBpm.store ((float) *bpm, std::memory_order_relaxed);
+                tempoValid = true;
             }
         }
     }
+
+    // One store a block: the window's timer reads this, and must never see the block's answer
+    // half made.
+    hostTempoValid.store (tempoValid, std::memory_order_relaxed);
 }
 
 float SunderixAudioProcessor::effectiveReleaseMs() const noexcept
 {
-    if (readBool (values.releaseSyncEnabled) && hostTempoValid)
+    if (readBool (values.releaseSyncEnabled) && hostTempoValid.load (std::memory_order_relaxed))
     {
-        if (hostBpm <= 0.0f)
+        const auto bpm = hostBpm.load (std::memory_order_relaxed);
+
+        if (bpm <= 0.0f)
             return 250.0f;
 
         const auto division = readIndex (values.releaseSyncDivision);
         const auto beats = division >= 0 && division < (int) releaseSyncBeats.size() ? releaseSyncBeats[(size_t) division] : 1.0f;
-        return beats * 60000.0f / hostBpm;
+        return beats * 60000.0f / bpm;
     }
 
     return read (values.releaseTime);

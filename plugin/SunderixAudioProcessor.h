@@ -82,8 +82,8 @@ public:
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     bool isSpectralActive() const noexcept { return spectralActive; }
-    bool isHostTempoValid() const noexcept { return hostTempoValid; }
-    float getHostBpm() const noexcept { return hostBpm; }
+    bool isHostTempoValid() const noexcept { return hostTempoValid.load (std::memory_order_relaxed); }
+    float getHostBpm() const noexcept { return hostBpm.load (std::memory_order_relaxed); }
     const InputSettings& getInputSettings() const noexcept { return inputSettings; }
 
     /** Applies the latency rule and tells the host when the value changed. */
@@ -166,8 +166,10 @@ private:
     std::atomic<bool> prepared { false };
     juce::String sidechainLabel { "SC" };
     std::atomic<int> restoreCount { 0 };
-    bool hostTempoValid = false;
-    float hostBpm = 120.0f;
+    // Written by the audio thread once a block from the host's play head; the window's timer
+    // reads them.
+    std::atomic<bool> hostTempoValid { false };
+    std::atomic<float> hostBpm { 120.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SunderixAudioProcessor)
 };

@@ -3,6 +3,9 @@
 #include "support/AllocationGuard.h"
 #include "support/ProcessorHarness.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace SunderixTest;
 
 namespace
@@ -64,6 +67,46 @@ TEST (Pipeline, ReleaseFollowsTheHostTempoWhenSynchronised)
         EXPECT_NEAR (harness.processor.getInputSettings().releaseMs, c.expectedMs, 0.01f) << "division " << c.division;
         EXPECT_EQ (harness.processor.isHostTempoValid(), c.bpm.has_value());
     }
+}
+
+TEST (Pipeline, TheWindowNeverSeesTheHostTempoMissingWhileTheHostReportsIt)
+{
+    // The panel's timer reads the tempo flag while blocks run; a block must not make it look
+    // absent for a moment, or the release knob drops out of sync mode for a tick. Under
+    // ThreadSanitizer any unsynchronised access fails the test; elsewhere the reads catch the gap
+    // whenever they land in it.
+    ProcessorHarness harness;
+    harness.playHead.bpm = 120.0;
+    harness.prepare (rate, 64);
+    processSilence (harness, 64, 64);
+    ASSERT_TRUE (harness.processor.isHostTempoValid());
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (4, 64);
+        juce::MidiBuffer midi;
+
+        while (running.load())
+        {
+            buffer.clear();
+            harness.processor.processBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    auto missing = 0;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+
+    while (blocks.load() < 20000 && juce::Time::getMillisecondCounterHiRes() < deadline)
+        for (int i = 0; i < 1000; ++i)
+            if (! harness.processor.isHostTempoValid())
+                ++missing;
+
+    running.store (false);
+    audio.join();
+    EXPECT_EQ (missing, 0);
 }
 
 TEST (Pipeline, ATooSmallBufferPassesUntouchedAndPreparingGivesSilence)
