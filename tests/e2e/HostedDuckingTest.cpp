@@ -55,10 +55,17 @@ protected:
         return out;
     }
 
-    int settledLatency()
+    /** The latency the host sees once the plug-in's news of it has arrived. A VST3 plug-in
+        sends that news through its own message thread, which a busy machine may delay, so this
+        waits up to two seconds for the expected value before it gives what the host has.
+    */
+    int settledLatency (int expected)
     {
         render (blockSize);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        for (int i = 0; i < 40 && (*plugin)->getLatencySamples() != expected; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
         return (*plugin)->getLatencySamples();
     }
 
@@ -117,7 +124,7 @@ TEST_P (HostedDucking, ReportsTheLatencyTheRuleGives)
     {
         setNormalised ("Envelope Mode", c.envelopeMode ? 1.0f : 0.0f);
         setNormalised ("Input 1 Enabled", c.enabled ? 1.0f : 0.0f);
-        EXPECT_EQ (settledLatency(), c.latency) << "envelope mode " << c.envelopeMode << ", enabled " << c.enabled;
+        EXPECT_EQ (settledLatency (c.latency), c.latency) << "envelope mode " << c.envelopeMode << ", enabled " << c.enabled;
     }
 }
 
