@@ -30,17 +30,20 @@ void AnalyzerSpectra::updateBands (float sampleRate) noexcept
     bandSampleRate = sampleRate;
 }
 
-float AnalyzerSpectra::bandLevel (const float* magnitudes, int band) const noexcept
+float AnalyzerSpectra::bandLevel (const SpectrumFrame::Bins& magnitudes, int band) const noexcept
 {
     const auto& range = bands[(size_t) band];
 
     if (range.firstBin >= range.lastBin)
-        return magnitudes[range.firstBin];
+        return magnitudes[(size_t) range.firstBin];
 
     auto sum = 0.0f;
 
     for (int k = range.firstBin; k <= range.lastBin; ++k)
-        sum += magnitudes[k] * magnitudes[k];
+    {
+        const auto magnitude = magnitudes[(size_t) k];
+        sum += magnitude * magnitude;
+    }
 
     return std::sqrt (sum / (float) (range.lastBin - range.firstBin + 1));
 }
@@ -49,14 +52,16 @@ bool AnalyzerSpectra::update (const SpectrumExchange& exchange, int inputIndex) 
 {
     const auto& frame = exchange.frames[(size_t) (exchange.publishedFrame.load() & 1)];
 
-    if (std::abs (frame.sampleRate - bandSampleRate) > 0.1f && frame.sampleRate > 0.0f)
-        updateBands (frame.sampleRate);
+    const auto frameSampleRate = frame.sampleRate.load();
+
+    if (std::abs (frameSampleRate - bandSampleRate) > 0.1f && frameSampleRate > 0.0f)
+        updateBands (frameSampleRate);
 
     if (bandSampleRate <= 0.0f)
         return false;
 
     const auto counter = exchange.frameCounter.load();
-    const auto source = frame.sidechainSource;
+    const auto source = frame.sidechainSource.load();
     const auto otherInputsSidechain = source >= 0 && source != inputIndex;
 
     if (counter != lastFrameCounter)
@@ -98,18 +103,18 @@ void AnalyzerSpectra::clearSidechain() noexcept
 
 void AnalyzerSpectra::smoothOutput (const SpectrumFrame& frame) noexcept
 {
-    const auto* magnitudes = frame.outputMagnitudes.data();
+    const auto& magnitudes = frame.outputMagnitudes;
 
     for (int j = 0; j < numBands; ++j)
         outputBands[(size_t) j] = smoothToward (outputBands[(size_t) j], bandLevel (magnitudes, j), 0.5f, 0.3f);
 
     for (int k = 0; k < numLowBins; ++k)
-        outputLowBins[(size_t) k] = smoothToward (outputLowBins[(size_t) k], magnitudes[k], 0.5f, 0.3f);
+        outputLowBins[(size_t) k] = smoothToward (outputLowBins[(size_t) k], magnitudes[(size_t) k], 0.5f, 0.3f);
 }
 
 void AnalyzerSpectra::updateSidechain (const SpectrumFrame& frame) noexcept
 {
-    const auto* magnitudes = frame.sidechainMagnitudes.data();
+    const auto& magnitudes = frame.sidechainMagnitudes;
     auto loudest = 0.0f;
 
     for (int j = 0; j < numBands; ++j)
@@ -119,7 +124,7 @@ void AnalyzerSpectra::updateSidechain (const SpectrumFrame& frame) noexcept
     }
 
     for (int k = 0; k < numLowBins; ++k)
-        loudest = juce::jmax (loudest, magnitudes[k]);
+        loudest = juce::jmax (loudest, magnitudes[(size_t) k]);
 
     // A frame clearly louder than the held scale renormalises; keeping the larger of the new shape
     // and the old one (rescaled to the new level) lets peaks fall back smoothly instead of snapping.
@@ -131,7 +136,7 @@ void AnalyzerSpectra::updateSidechain (const SpectrumFrame& frame) noexcept
             sidechainBands[(size_t) j] = juce::jmax (sidechainLevels[(size_t) j] / loudest, sidechainBands[(size_t) j] * rescale);
 
         for (int k = 0; k < numLowBins; ++k)
-            sidechainLowBins[(size_t) k] = juce::jmax (magnitudes[k] / loudest, sidechainLowBins[(size_t) k] * rescale);
+            sidechainLowBins[(size_t) k] = juce::jmax (magnitudes[(size_t) k] / loudest, sidechainLowBins[(size_t) k] * rescale);
 
         sidechainScale = smoothToward (sidechainScale, loudest, 0.5f, 0.35f);
     }

@@ -31,7 +31,7 @@ public:
     void updateBands (float sampleRate) noexcept;
 
     /** A band's level in a magnitude array of spectrumNumBins: its single bin, or the RMS of its bins. */
-    float bandLevel (const float* magnitudes, int band) const noexcept;
+    float bandLevel (const SpectrumFrame::Bins& magnitudes, int band) const noexcept;
 
     /** One timer tick: reads the published frame, rebuilding the band table when its rate changed,
         and smooths or decays the display. Returns false, changing nothing else, while no band

@@ -18,6 +18,9 @@ namespace Sunderix
 
     It also owns the drawn gain envelope, which is saved with the session and kept at the
     length of "envelopeLengthMs"; the ducking itself follows attack, hold and release.
+
+    Threads: one owner at a time, the audio thread while blocks run and the preparing thread
+    otherwise; only the gain envelope is shared with the message side, by its own rule.
 */
 class FullscaleEngine
 {

@@ -306,7 +306,7 @@ void SpectralEngine::applyBinGains() noexcept
         return;
     }
 
-    const auto* weights = weightTable != nullptr ? weightTable->getActive() : nullptr;
+    const auto* weights = weightTable != nullptr ? &weightTable->getActive() : nullptr;
     const auto duckAmount = frameSettings.duckAmount;
     auto largestReduction = 0.0f;
     auto largestActivity = 0.0f;
@@ -319,7 +319,7 @@ void SpectralEngine::applyBinGains() noexcept
 
         if (s > 0.001f)
         {
-            const auto w = weights != nullptr ? weights[k] : shape.getWeight (k);
+            const auto w = weights != nullptr ? (*weights)[(size_t) k] : shape.getWeight (k);
             g *= 1.0f - (1.0f - w) * s;
         }
 

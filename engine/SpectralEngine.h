@@ -20,6 +20,10 @@ namespace Sunderix
     resynthesised signal. The main signal leaves exactly 2048 samples plus the lookahead later.
 
     Everything is sized at construction or in prepare(); process() never allocates.
+
+    Threads: one owner at a time, the audio thread while blocks run and the preparing thread
+    otherwise; only the shape belongs to the message side, and the audio thread reads its weights
+    through the processor's ShapeWeightTable.
 */
 class SpectralEngine
 {
@@ -141,7 +145,10 @@ private:
 
     MuteWindow mute { MuteWindow::Variant::spectral };
     SidechainConditioner conditioner;
+    // Message side only (the window's edits, a restore, a save, a prepare); the audio thread
+    // reads the shape's weights through weightTable, never the shape itself once a table is set.
     SpectralShape shape;
+    // Set by the processor while preparing, before blocks start.
     const ShapeWeightTable* weightTable = nullptr;
     DuckingEnvelope broadband;
     float smoothedGain = 1.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SharedFloatArray.h"
+
 #include <array>
 #include <atomic>
 
@@ -10,18 +12,20 @@ inline constexpr int spectrumNumBins = 1025;
 /** One published set of display spectra. Bin k lies at k * sampleRate / 2048 Hz. */
 struct SpectrumFrame
 {
-    std::array<float, spectrumNumBins> outputMagnitudes {};    // |X[k]| / 2048 of output channel 0
-    std::array<float, spectrumNumBins> sidechainMagnitudes {}; // the same for the analysed sidechain channel
-    std::array<float, spectrumNumBins> binReduction {};        // 1 - bin gain of the spectral engine, 0 = none
-    int sidechainSource = -1;                                  // analysis input the frame was written with, -1 = none
-    float sampleRate = 0.0f;                                   // 0 until the processor is prepared
+    using Bins = SharedFloatArray<(size_t) spectrumNumBins>;
+
+    Bins outputMagnitudes;                     // |X[k]| / 2048 of output channel 0
+    Bins sidechainMagnitudes;                  // the same for the analysed sidechain channel
+    Bins binReduction;                         // 1 - bin gain of the spectral engine, 0 = none
+    std::atomic<int> sidechainSource { -1 };   // analysis input the frame was written with, -1 = none
+    std::atomic<float> sampleRate { 0.0f };    // 0 until the processor is prepared
 
     void clear() noexcept
     {
         outputMagnitudes.fill (0.0f);
         sidechainMagnitudes.fill (0.0f);
         binReduction.fill (0.0f);
-        sidechainSource = -1;
+        sidechainSource.store (-1);
     }
 };
 
@@ -31,7 +35,10 @@ struct SpectrumFrame
     the writer only ever fills frames[1 - publishedFrame]; once both of its spectra are complete it
     makes that frame the published one and increments frameCounter. A reader loads publishedFrame,
     reads that frame, and compares frameCounter with the value it saw last to learn whether a new
-    frame arrived. The scalar values are single floats or ints overwritten every block.
+    frame arrived. A reader that is slower than two frames may see values of the next frame among
+    those of its own; every value is atomic, so each one is whole. The scalar values are single
+    atomics overwritten every block. prepareToPlay and releaseResources clear the frames while no
+    block runs.
 */
 struct SpectrumExchange
 {

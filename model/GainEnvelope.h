@@ -14,7 +14,8 @@ namespace Sunderix
     time once loaded, together with the curve's length in ms.
 
     Threads: setLength and followLength run on the audio thread in every block's parameter
-    snapshot; every other operation runs on the message thread. The points live in a fixed array, so
+    snapshot; every other operation runs on the message side (the message thread, or the host's
+    thread that saves and restores the session). The points live in a fixed array, so
     nothing here allocates apart from the value trees and getPoints(), and the two threads
     hand the list over through a busy flag that the audio thread only ever tries to take
     (see the implementation), so neither side sees a half-built list and the audio thread
@@ -107,6 +108,8 @@ private:
     static void rescale (Curve& curve, float newLength) noexcept;
     static juce::ValueTree treeOf (const Curve& curve);
 
+    // Whichever side holds busy reads and writes the curve; the audio thread only tries to take
+    // it, the message side waits for it (acquire on taking, release on handing back).
     Curve curve;
     mutable std::atomic<bool> busy{false};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <algorithm>
+#include "model/SharedFloatArray.h"
+
 #include <array>
 #include <atomic>
 
@@ -22,33 +23,38 @@ inline constexpr int maxShapePoints = 6;
     and only then flips the active index to it (publish). A reader loads the active index
     and reads that table (getActive). The release store in publish and the acquire load in
     getActive make every weight written before the flip visible to a reader that sees the
-    new index. Nothing stops a reader that is still inside the old table while the writer
-    flips twice more from seeing a mixture of two complete tables; with weights that only
-    change on user edits that is a one-hop blend, never a half-initialised value.
+    new index. A reader still inside the old table while the writer flips twice more sees a
+    mixture of two complete tables, weight by weight (each weight is atomic); with weights
+    that only change on user edits that is a one-hop blend, never a half-initialised value.
+
+    The processor's table: the message thread writes it (the window's edits, a restore, a
+    prepare), the audio thread reads it once a transform hop.
 
     A weight of 1.0 means no extra ducking; smaller weights mean more.
 */
 class ShapeWeightTable
 {
 public:
+    using Weights = SharedFloatArray<(size_t) shapeNumBins>;
+
     /** Both tables neutral (1.0), table 0 active. */
     ShapeWeightTable() noexcept { resetToNeutral(); }
 
-    /** Reader side: the complete, current table of shapeNumBins weights. Load the pointer
-        once per pass and read only through it; the writer never touches this table until
-        it has published another one.
+    /** Reader side: the complete, current table of shapeNumBins weights. Look it up once per
+        pass and read only through it; the writer never touches this table until it has
+        published another one.
     */
-    const float* getActive() const noexcept
+    const Weights& getActive() const noexcept
     {
-        return weights[(size_t) activeIndex.load (std::memory_order_acquire)].data();
+        return weights[(size_t) activeIndex.load (std::memory_order_acquire)];
     }
 
     /** Writer side: the inactive table, to be filled completely before publish(). Only
         one thread may write.
     */
-    float* beginWrite() noexcept
+    Weights& beginWrite() noexcept
     {
-        return weights[(size_t) (1 - activeIndex.load (std::memory_order_relaxed))].data();
+        return weights[(size_t) (1 - activeIndex.load (std::memory_order_relaxed))];
     }
 
     /** Writer side: makes the table handed out by beginWrite() the active one. */
@@ -58,9 +64,15 @@ public:
     }
 
     /** Writer side: copies shapeNumBins weights into the inactive table and publishes it. */
+    void copyFrom (const Weights& newWeights) noexcept
+    {
+        beginWrite().copyFrom (newWeights);
+        publish();
+    }
+
     void copyFrom (const float* newWeights) noexcept
     {
-        std::copy (newWeights, newWeights + shapeNumBins, beginWrite());
+        beginWrite().copyFrom (newWeights);
         publish();
     }
 
@@ -79,7 +91,7 @@ public:
     int getActiveIndex() const noexcept { return activeIndex.load (std::memory_order_acquire); }
 
 private:
-    std::array<std::array<float, shapeNumBins>, 2> weights{};
-    std::atomic<int> activeIndex{0};
+    std::array<Weights, 2> weights;
+    std::atomic<int> activeIndex { 0 };
 };
 } // namespace Sunderix

@@ -168,8 +168,8 @@ void SpectralShape::removePoint (int index)
 
 void SpectralShape::recomputeWeights()
 {
-    float* weights = table.beginWrite();
-    std::fill (weights, weights + shapeNumBins, 1.0f);
+    auto& weights = table.beginWrite();
+    weights.fill (1.0f);
 
     if (numPoints > 0)
     {
@@ -183,7 +183,7 @@ void SpectralShape::recomputeWeights()
             if (frequency < minFrequency)
                 continue;
 
-            weights[bin] = std::pow (10.0f, -shapeDbAt (frequency) / 20.0f);
+            weights.set ((size_t) bin, std::pow (10.0f, -shapeDbAt (frequency) / 20.0f));
         }
     }
 
@@ -195,7 +195,7 @@ float SpectralShape::getWeight (int bin) const noexcept
     if (bin < 0 || bin >= numBins)
         return 1.0f;
 
-    return table.getActive()[bin];
+    return table.getActive()[(size_t) bin];
 }
 
 float SpectralShape::shapeDbAt (float frequency) const noexcept

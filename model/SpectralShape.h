@@ -18,7 +18,7 @@ float pointContributionDb (const ShapePoint& point, float frequency) noexcept;
 /** A user-drawn curve of extra spectral ducking: up to maxShapePoints shelf and bell
     nodes, kept sorted by ascending frequency, and the per-bin weights computed from them.
 
-    Nodes are read and written on the message thread only. Every edit recomputes the
+    Nodes are read and written on the message side only. Every edit recomputes the
     weights before it returns, so the active weight table always matches the nodes.
 */
 class SpectralShape
@@ -74,7 +74,7 @@ public:
     float getWeight (int bin) const noexcept;
 
     /** The active table of shapeNumBins weights, for copying into another table. */
-    const float* getActiveWeights() const noexcept { return table.getActive(); }
+    const ShapeWeightTable::Weights& getActiveWeights() const noexcept { return table.getActive(); }
 
     /** Sum of all node contributions at a frequency in Hz, clamped to -24..24 dB. */
     float shapeDbAt (float frequency) const noexcept;

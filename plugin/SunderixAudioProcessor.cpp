@@ -123,7 +123,7 @@ void SunderixAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     updateLatency();
 
     for (auto& frame : spectrumExchange.frames)
-        frame.sampleRate = (float) sampleRate;
+        frame.sampleRate.store ((float) sampleRate);
 
     prepared.store (true);
     preparing.store (false);
@@ -408,7 +408,7 @@ bool SunderixAudioProcessor::collectSpectrum (std::array<float, 2 * analysisSize
                                               int& fill,
                                               const float* samples,
                                               int numSamples,
-                                              std::array<float, spectrumNumBins>& magnitudes) noexcept
+                                              SpectrumFrame::Bins& magnitudes) noexcept
 {
     auto completed = false;
 
@@ -423,7 +423,7 @@ bool SunderixAudioProcessor::collectSpectrum (std::array<float, 2 * analysisSize
             analysisFft.performFrequencyOnlyForwardTransform (fifo.data(), true);
 
             for (size_t k = 0; k < (size_t) spectrumNumBins; ++k)
-                magnitudes[k] = fifo[k] * (1.0f / (float) analysisSize);
+                magnitudes.set (k, fifo[k] * (1.0f / (float) analysisSize));
 
             completed = true;
             fill = 0;
@@ -440,14 +440,12 @@ void SunderixAudioProcessor::publishAnalysis (const juce::AudioBuffer<float>& bu
                                               float inputDuckingDepth,
                                               float duckingDepth) noexcept
 {
-    const auto slot = 1 - latestReductionSlot.load();
-    reductionSlots[(size_t) slot] = { inputDuckingDepth, duckingDepth };
-    latestReductionSlot.store (slot);
+    latestReduction.store ({ inputDuckingDepth, duckingDepth }, std::memory_order_relaxed);
 
     auto& exchange = spectrumExchange;
     const auto w = 1 - exchange.publishedFrame.load();
     auto& frame = exchange.frames[(size_t) w];
-    frame.sampleRate = (float) currentSampleRate;
+    frame.sampleRate.store ((float) currentSampleRate);
 
     exchange.duckingDepth.store (duckingDepth);
     exchange.inputDuckingDepth[0].store (inputDuckingDepth);
@@ -458,7 +456,7 @@ void SunderixAudioProcessor::publishAnalysis (const juce::AudioBuffer<float>& bu
 
     if (spectralActive)
     {
-        std::copy (spectralEngine.getBinReduction(), spectralEngine.getBinReduction() + spectrumNumBins, frame.binReduction.begin());
+        frame.binReduction.copyFrom (spectralEngine.getBinReduction());
         reductionCleared = false;
     }
     else if (! reductionCleared)
@@ -484,7 +482,7 @@ void SunderixAudioProcessor::publishAnalysis (const juce::AudioBuffer<float>& bu
         frame.sidechainMagnitudes.fill (0.0f);
     }
 
-    frame.sidechainSource = source;
+    frame.sidechainSource.store (source);
 
     const auto sidechainAnalysed = source == 0 && sidechain != nullptr;
     auto peak = 0.0f;

@@ -58,6 +58,7 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    // The engines belong to the audio thread while blocks run: between blocks only.
     FullscaleEngine& getFullscaleEngine() noexcept { return fullscaleEngine; }
     SpectralEngine& getSpectralEngine() noexcept { return spectralEngine; }
     GainEnvelope& getGainEnvelope() noexcept { return fullscaleEngine.getGainEnvelope(); }
@@ -66,10 +67,11 @@ public:
     const SpectrumExchange& getSpectrumExchange() const noexcept { return spectrumExchange; }
 
     /** The reduction values of the latest processed block. */
-    ReductionSlot getLatestReduction() const noexcept { return reductionSlots[(size_t) latestReductionSlot.load()]; }
+    ReductionSlot getLatestReduction() const noexcept { return latestReduction.load (std::memory_order_relaxed); }
     bool isSidechainConnected() const noexcept { return sidechainConnected.load(); }
     bool isSidechainActive() const noexcept { return sidechainActive.load(); }
 
+    // Message side only, like the session that saves it.
     const juce::String& getSidechainLabel() const noexcept { return sidechainLabel; }
     void setSidechainLabel (const juce::String& newLabel) { sidechainLabel = newLabel; }
     int getAnalysisInputIndex() const noexcept { return analysisInputIndex.load(); }
@@ -80,11 +82,12 @@ public:
     */
     int getRestoreCount() const noexcept { return restoreCount.load(); }
 
+    // The snapshot's state, owned by the audio thread while blocks run: between blocks only.
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     bool isSpectralActive() const noexcept { return spectralActive; }
     bool isHostTempoValid() const noexcept { return hostTempoValid.load (std::memory_order_relaxed); }
     float getHostBpm() const noexcept { return hostBpm.load (std::memory_order_relaxed); }
-    const InputSettings& getInputSettings() const noexcept { return inputSettings; }
+    const InputSettings& getInputSettings() const noexcept { return inputSettings; } // between blocks only
 
     /** Applies the latency rule and tells the host when the value changed. */
     void updateLatency();
@@ -129,45 +132,86 @@ private:
     void configureSpectralEngine() noexcept;
     float effectiveReleaseMs() const noexcept;
     void publishAnalysis (const juce::AudioBuffer<float>& buffer, const float* sidechain, float sidechainBlockPeak, int numSamples, float inputDuckingDepth, float duckingDepth) noexcept;
-    bool collectSpectrum (std::array<float, 2 * analysisSize>& fifo, int& fill, const float* samples, int numSamples, std::array<float, spectrumNumBins>& magnitudes) noexcept;
+    bool collectSpectrum (std::array<float, 2 * analysisSize>& fifo, int& fill, const float* samples, int numSamples, SpectrumFrame::Bins& magnitudes) noexcept;
 
+    // Threads. The audio thread runs processBlock. The message side is the host's message
+    // thread and JUCE's, where the window's timers run: construction, prepareToPlay,
+    // releaseResources, the session's save and restore and every window edit. Each member below
+    // says which side writes it and how the other reads it; "one owner at a time" means that
+    // the host never runs the two sides' calls on it at once (no block runs while it prepares or
+    // releases, and a restore runs the snapshot only while no block can run).
+
+    // Audio thread, a store a block; the window's timer loads them.
     std::atomic<bool> sidechainActive { false };
     std::atomic<bool> sidechainConnected { false };
+
+    // The parameters' values are JUCE's atomics: the host, the window and a restore write them,
+    // the snapshot loads them (values).
     juce::AudioProcessorValueTreeState parameters;
     ParameterValues values { parameters };
+
+    // One owner at a time: the audio thread while prepared, otherwise prepareToPlay or a
+    // restore. The window reaches only the spectral engine's shape, on the message side (below).
     FullscaleEngine fullscaleEngine;
     SpectralEngine spectralEngine;
+
+    // The snapshot's own state, with the engines' owner.
     bool spectralActive = false;
     std::atomic<bool> spectralResetPending { false };
     bool spectralConfigurePending = false;
     std::atomic<bool> fullscaleResetPending { false };
-    std::array<ReductionSlot, 2> reductionSlots {};
-    std::atomic<int> latestReductionSlot { 0 };
+    InputSettings inputSettings;
+    float lastOutputGainDb = 0.0f;
+    int lastBandMode = 0;
+    float lastBandLowHz = 0.0f, lastBandHighHz = 0.0f;
+
+    // The audio thread stores the block's pair in one store; the meter's and the node's timers
+    // load it.
+    std::atomic<ReductionSlot> latestReduction { ReductionSlot {} };
+    static_assert (std::atomic<ReductionSlot>::is_always_lock_free);
+
+    // Audio thread writes, the analyser's timer reads: a double buffer with an index flip whose
+    // payload is atomic (see SpectrumExchange). prepareToPlay and releaseResources clear it while
+    // no block runs.
     SpectrumExchange spectrumExchange;
+
+    // Message side writes (a window edit, a restore, a prepare), the audio thread reads once a
+    // transform hop: a double buffer with an index flip (see ShapeWeightTable).
     ShapeWeightTable shapeWeights;
+
+    // Audio thread only: the display analysis's transform and collecting rings.
     juce::dsp::FFT analysisFft { 11 };
     juce::dsp::WindowingFunction<float> analysisWindow { (size_t) analysisSize, juce::dsp::WindowingFunction<float>::blackmanHarris, true };
     std::array<float, 2 * analysisSize> outputFifo {};
     int outputFifoFill = 0;
     std::array<float, 2 * analysisSize> sidechainFifo {};
     int sidechainFifoFill = 0;
-    std::atomic<int> analysisInputIndex { 0 };
     int lastAnalysisInputIndex = -1;
     bool outputSpectrumReady = false, sidechainSpectrumReady = false;
+    // Audio thread; releaseResources resets it while no block runs.
     std::array<bool, 2> binReductionCleared { { true, true } };
-    InputSettings inputSettings;
-    float lastOutputGainDb = 0.0f;
-    int lastBandMode = 0;
-    float lastBandLowHz = 0.0f, lastBandHighHz = 0.0f;
+
+    // The window stores which input the analyser shows; the audio thread loads it once a block.
+    std::atomic<int> analysisInputIndex { 0 };
+
+    // Set by prepareToPlay before the host starts blocks, then only read by the audio thread.
     std::atomic<float>* bandModeValue = nullptr;
     double currentSampleRate = 44100.0;
+
+    // Message side writes; processBlock loads it and writes silence while a prepare runs.
     std::atomic<bool> preparing { false };
-    // True between prepareToPlay and releaseResources, while the host may be running blocks.
+    // Message side: true between prepareToPlay and releaseResources, while the host may be running
+    // blocks; a restore loads it to leave the snapshot to the audio thread.
     std::atomic<bool> prepared { false };
+
+    // Message side only: the session's save and restore.
     juce::String sidechainLabel { "SC" };
+
+    // A restore increments it once the restored shape is in place; the window's timer loads it
+    // and only then reads the spectral engine's shape.
     std::atomic<int> restoreCount { 0 };
-    // Written by the audio thread once a block from the host's play head; the window's timer
-    // reads them.
+
+    // Audio thread, one store a block from the host's play head; the window's timer loads them.
     std::atomic<bool> hostTempoValid { false };
     std::atomic<float> hostBpm { 120.0f };
 

@@ -93,7 +93,14 @@ void analyzerTick (benchmark::State& state)
     LiveAnalyzer rig;
     SpectrumExchange exchange;
     const auto& source = rig.live.processor.getSpectrumExchange();
-    exchange.frames = source.frames;
+    for (size_t i = 0; i < exchange.frames.size(); ++i)
+    {
+        exchange.frames[i].outputMagnitudes.copyFrom (source.frames[i].outputMagnitudes);
+        exchange.frames[i].sidechainMagnitudes.copyFrom (source.frames[i].sidechainMagnitudes);
+        exchange.frames[i].binReduction.copyFrom (source.frames[i].binReduction);
+        exchange.frames[i].sidechainSource.store (source.frames[i].sidechainSource.load());
+        exchange.frames[i].sampleRate.store (source.frames[i].sampleRate.load());
+    }
     exchange.publishedFrame.store (source.publishedFrame.load());
     exchange.duckingDepth.store (0.3f);
     rig.analyzer.setExchange (&exchange);

@@ -117,9 +117,9 @@ std::string violationsOf (const ObservableState& state, SunderixAudioProcessor& 
     }
 
     // The table the engine reads: what any node list can give, 10^(-24/20) to 1.
-    const auto* weights = processor.getShapeWeights().getActive();
+    const auto& weights = processor.getShapeWeights().getActive();
 
-    for (int bin = 0; bin < shapeNumBins; ++bin)
+    for (size_t bin = 0; bin < (size_t) shapeNumBins; ++bin)
     {
         if (! within (weights[bin], 0.063f, 1.0f))
         {

@@ -24,9 +24,9 @@ void setPlain (SunderixAudioProcessor& processor, const juce::String& id, float 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-bool sameWeights (const float* a, const float* b)
+bool sameWeights (const ShapeWeightTable::Weights& a, const ShapeWeightTable::Weights& b)
 {
-    for (int bin = 0; bin < shapeNumBins; ++bin)
+    for (size_t bin = 0; bin < (size_t) shapeNumBins; ++bin)
         if (a[bin] != b[bin])
             return false;
 

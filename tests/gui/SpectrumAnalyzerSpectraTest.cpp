@@ -67,6 +67,9 @@ TEST (AnalyzerBands, At44100TheFirstBandReadsBinOneAndSingleBinBandsReadThatBin)
     for (size_t k = 0; k < magnitudes.size(); ++k)
         magnitudes[k] = 1.0f + (float) k;
 
+    Sunderix::SpectrumFrame::Bins published;
+    published.copyFrom (magnitudes.data());
+
     auto singleBinBands = 0;
 
     for (int j = 0; j < AnalyzerSpectra::numBands; ++j)
@@ -84,7 +87,7 @@ TEST (AnalyzerBands, At44100TheFirstBandReadsBinOneAndSingleBinBandsReadThatBin)
         if (band.firstBin == band.lastBin)
         {
             ++singleBinBands;
-            EXPECT_FLOAT_EQ (spectra.bandLevel (magnitudes.data(), j), magnitudes[(size_t) band.firstBin]) << "band " << j;
+            EXPECT_FLOAT_EQ (spectra.bandLevel (published, j), magnitudes[(size_t) band.firstBin]) << "band " << j;
         }
     }
 
@@ -97,7 +100,7 @@ TEST (AnalyzerBands, At44100TheFirstBandReadsBinOneAndSingleBinBandsReadThatBin)
     for (int k = top.firstBin; k <= top.lastBin; ++k)
         sum += (double) magnitudes[(size_t) k] * magnitudes[(size_t) k];
 
-    EXPECT_NEAR (spectra.bandLevel (magnitudes.data(), 255), std::sqrt (sum / (top.lastBin - top.firstBin + 1)), 0.01);
+    EXPECT_NEAR (spectra.bandLevel (published, 255), std::sqrt (sum / (top.lastBin - top.firstBin + 1)), 0.01);
 }
 
 TEST (AnalyzerBands, TableFollowsTheAnalysisRate)
@@ -204,14 +207,14 @@ TEST (AnalyzerSpectraSmoothing, SilentFramesFallAtThePointThreeRateAndAQuietSide
 
     // A loud sidechain sets the shape; a quiet one only lowers the scale by 35 % a frame.
     exchange.frames[0].sidechainMagnitudes.fill (0.0f);
-    exchange.frames[0].sidechainMagnitudes[10] = 0.5f; // a low bin, read directly
+    exchange.frames[0].sidechainMagnitudes.set (10, 0.5f); // a low bin, read directly
     exchange.frameCounter.fetch_add (1);
     spectra.update (exchange, 0);
     const auto shape = spectra.getSidechainBands();
     const auto scale = spectra.getSidechainScale();
     ASSERT_FLOAT_EQ (scale, 0.25f);
 
-    exchange.frames[0].sidechainMagnitudes[10] = 0.04f;
+    exchange.frames[0].sidechainMagnitudes.set (10, 0.04f);
     exchange.frameCounter.fetch_add (1);
     spectra.update (exchange, 0);
     EXPECT_FLOAT_EQ (spectra.getSidechainScale(), 0.65f * scale);

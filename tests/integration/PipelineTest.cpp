@@ -2,6 +2,7 @@
 
 #include "support/AllocationGuard.h"
 #include "support/ProcessorHarness.h"
+#include "support/SharedFloats.h"
 
 #include <atomic>
 #include <thread>
@@ -179,10 +180,10 @@ TEST (PublishedAnalysis, ASineAtABinCentreReadsAboutHalfThere)
     EXPECT_FLOAT_EQ (frame.sampleRate, 48000.0f);
     EXPECT_EQ (frame.sidechainSource, 0);
 
-    for (auto m : frame.sidechainMagnitudes)
+    for (auto m : valuesOf (frame.sidechainMagnitudes))
         ASSERT_EQ (m, 0.0f);
 
-    for (auto r : frame.binReduction)
+    for (auto r : valuesOf (frame.binReduction))
         ASSERT_EQ (r, 0.0f) << "the fullscale engine publishes no per-bin reduction";
 
     EXPECT_EQ (exchange.sidechainPeak.load(), 0.0f);
@@ -236,8 +237,10 @@ TEST (PublishedAnalysis, ReleaseClearsWhatReadersSee)
     for (const auto& frame : exchange.frames)
     {
         EXPECT_EQ (frame.sidechainSource, -1);
-        EXPECT_EQ (*std::max_element (frame.outputMagnitudes.begin(), frame.outputMagnitudes.end()), 0.0f);
-        EXPECT_EQ (*std::max_element (frame.binReduction.begin(), frame.binReduction.end()), 0.0f);
+        const auto output = valuesOf (frame.outputMagnitudes);
+        const auto reduction = valuesOf (frame.binReduction);
+        EXPECT_EQ (*std::max_element (output.begin(), output.end()), 0.0f);
+        EXPECT_EQ (*std::max_element (reduction.begin(), reduction.end()), 0.0f);
     }
 
     EXPECT_EQ (exchange.duckingDepth.load(), 0.0f);

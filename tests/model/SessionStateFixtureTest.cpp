@@ -1,5 +1,6 @@
 #include "plugin/SunderixAudioProcessor.h"
 #include "support/SessionFixture.h"
+#include "support/SharedFloats.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,8 @@ TEST (SessionStateFixtures, RestoreIntoAPreparedInstanceAsWell)
         processor.setStateInformation (committed.getData(), (int) committed.getSize());
         fixture.expectHeldBy (processor);
 
-        const auto* engineWeights = processor.getShapeWeights().getActive();
-        const auto* shapeWeights = processor.getSpectralShape().getActiveWeights();
-        EXPECT_TRUE (std::equal (engineWeights, engineWeights + shapeNumBins, shapeWeights));
+        EXPECT_EQ (SunderixTest::valuesOf (processor.getShapeWeights().getActive()),
+                   SunderixTest::valuesOf (processor.getSpectralShape().getActiveWeights()));
         processor.releaseResources();
     }
 }

@@ -2,6 +2,7 @@
 #include "model/ParameterIDs.h"
 #include "support/ObservableState.h"
 #include "support/SessionFixture.h"
+#include "support/SharedFloats.h"
 
 #include <gtest/gtest.h>
 
@@ -91,9 +92,9 @@ std::vector<std::pair<float, float>> envelopeOf (SunderixAudioProcessor& process
     return points;
 }
 
-std::vector<float> activeWeights (const float* weights)
+std::vector<float> activeWeights (const ShapeWeightTable::Weights& weights)
 {
-    return {weights, weights + shapeNumBins};
+    return SunderixTest::valuesOf (weights);
 }
 
 std::vector<juce::String> attributeNamesOf (const juce::XmlElement& element)

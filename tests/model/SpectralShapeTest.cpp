@@ -1,4 +1,5 @@
 #include "model/SpectralShape.h"
+#include "support/SharedFloats.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,7 @@ juce::ValueTree makeStoredPoint (double frequency, double gainDb, double q, int 
 
 std::vector<float> copyActiveWeights (const SpectralShape& shape)
 {
-    const float* weights = shape.getActiveWeights();
-    return {weights, weights + shapeNumBins};
+    return SunderixTest::valuesOf (shape.getActiveWeights());
 }
 
 std::vector<float> frequenciesOf (const SpectralShape& shape)
@@ -70,7 +70,7 @@ TEST (ShapeWeightTable, WriterFillsTheInactiveTableAndPublishFlipsToIt)
     ShapeWeightTable table;
     EXPECT_EQ (table.getActiveIndex(), 0);
 
-    const float* first = table.getActive();
+    const auto* first = &table.getActive();
     std::vector<float> written (shapeNumBins);
 
     for (int i = 0; i < shapeNumBins; ++i)
@@ -78,22 +78,22 @@ TEST (ShapeWeightTable, WriterFillsTheInactiveTableAndPublishFlipsToIt)
 
     for (int round = 1; round <= 4; ++round)
     {
-        const float* before = table.getActive();
-        float* target = table.beginWrite();
+        const auto* before = &table.getActive();
+        auto* target = &table.beginWrite();
         ASSERT_NE (target, before);
 
         table.copyFrom (written.data());
         EXPECT_EQ (table.getActiveIndex(), round % 2);
-        EXPECT_EQ (table.getActive(), target);
-        EXPECT_EQ (std::vector<float> (target, target + shapeNumBins), written);
+        EXPECT_EQ (&table.getActive(), target);
+        EXPECT_EQ (SunderixTest::valuesOf (*target), written);
         written[0] += 1.0f;
     }
 
     table.resetToNeutral();
     EXPECT_EQ (table.getActiveIndex(), 0);
-    EXPECT_EQ (table.getActive(), first);
+    EXPECT_EQ (&table.getActive(), first);
 
-    for (int i = 0; i < shapeNumBins; ++i)
+    for (size_t i = 0; i < (size_t) shapeNumBins; ++i)
     {
         ASSERT_EQ (table.getActive()[i], 1.0f);
         ASSERT_EQ (table.beginWrite()[i], 1.0f);
@@ -299,13 +299,13 @@ TEST (SpectralShape, TheSeventhNodeIsRefusedAndChangesNothing)
         shape.addPoint (frequency, 3.0f, 1.0f, 0);
 
     ASSERT_EQ (shape.getNumPoints(), maxShapePoints);
-    const float* activeBefore = shape.getActiveWeights();
+    const auto* activeBefore = &shape.getActiveWeights();
     const auto weightsBefore = copyActiveWeights (shape);
     const auto frequenciesBefore = frequenciesOf (shape);
 
     EXPECT_EQ (shape.addPoint (1000.0f, 12.0f, 1.0f, 0), -1);
     EXPECT_EQ (shape.getNumPoints(), maxShapePoints);
-    EXPECT_EQ (shape.getActiveWeights(), activeBefore) << "no recompute, no flip";
+    EXPECT_EQ (&shape.getActiveWeights(), activeBefore) << "no recompute, no flip";
     EXPECT_EQ (copyActiveWeights (shape), weightsBefore);
     EXPECT_EQ (frequenciesOf (shape), frequenciesBefore);
 }
@@ -318,7 +318,7 @@ TEST (SpectralShape, MissingIndicesGiveTheDefaultNodeAndAreIgnoredByEdits)
     expectDefaultPoint (shape.getPoint (-1));
     expectDefaultPoint (shape.getPoint (shape.getNumPoints()));
 
-    const float* activeBefore = shape.getActiveWeights();
+    const auto* activeBefore = &shape.getActiveWeights();
     shape.updatePoint (1, 800.0f, 3.0f, 1.0f);
     shape.updatePoint (-1, 800.0f, 3.0f, 1.0f);
     shape.removePoint (1);
@@ -327,7 +327,7 @@ TEST (SpectralShape, MissingIndicesGiveTheDefaultNodeAndAreIgnoredByEdits)
     EXPECT_EQ (shape.getNumPoints(), 1);
     EXPECT_EQ (shape.getPoint (0).frequency, 500.0f);
     EXPECT_EQ (shape.getPoint (0).gainDb, 6.0f);
-    EXPECT_EQ (shape.getActiveWeights(), activeBefore);
+    EXPECT_EQ (&shape.getActiveWeights(), activeBefore);
 }
 
 TEST (SpectralShape, UpdatePointReSortsAndKeepsTheType)
@@ -367,32 +367,32 @@ TEST (SpectralShape, RemovePointShiftsLaterNodesDownAndRecomputes)
 TEST (SpectralShape, RecomputeFillsTheOtherTableAndLeavesTheActiveOneAlone)
 {
     SpectralShape shape;
-    const float* table0 = shape.getActiveWeights();
+    const auto* table0 = &shape.getActiveWeights();
 
     shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
-    const float* table1 = shape.getActiveWeights();
+    const auto* table1 = &shape.getActiveWeights();
     ASSERT_NE (table1, table0);
     const auto oneBell = copyActiveWeights (shape);
 
     shape.addPoint (4000.0f, 12.0f, 1.0f, 0);
-    EXPECT_EQ (shape.getActiveWeights(), table0);
-    EXPECT_EQ (std::vector<float> (table1, table1 + shapeNumBins), oneBell)
+    EXPECT_EQ (&shape.getActiveWeights(), table0);
+    EXPECT_EQ (SunderixTest::valuesOf (*table1), oneBell)
         << "a reader still holding the previous table keeps complete weights";
 
     shape.recomputeWeights();
-    EXPECT_EQ (shape.getActiveWeights(), table1);
+    EXPECT_EQ (&shape.getActiveWeights(), table1);
 }
 
 TEST (SpectralShape, PrepareEmptiesAndNeutralises)
 {
     SpectralShape shape;
-    const float* table0 = shape.getActiveWeights();
+    const auto* table0 = &shape.getActiveWeights();
     shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
 
     shape.prepare (48000.0);
     EXPECT_EQ (shape.getNumPoints(), 0);
     EXPECT_EQ (shape.getSampleRate(), 48000.0);
-    EXPECT_EQ (shape.getActiveWeights(), table0);
+    EXPECT_EQ (&shape.getActiveWeights(), table0);
     EXPECT_EQ (copyActiveWeights (shape), std::vector<float> (shapeNumBins, 1.0f));
 }
 
@@ -483,7 +483,7 @@ TEST (SpectralShape, RestoringAnythingButAShapeLeavesItEmptyAndNeutral)
     for (const auto& tree : {wrongType, juce::ValueTree{}, juce::ValueTree{"SpectralShape"}})
     {
         SpectralShape shape;
-        const float* table0 = shape.getActiveWeights();
+        const auto* table0 = &shape.getActiveWeights();
         shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
 
         shape.fromValueTree (tree);
@@ -492,7 +492,7 @@ TEST (SpectralShape, RestoringAnythingButAShapeLeavesItEmptyAndNeutral)
 
         if (!tree.hasType ("SpectralShape"))
         {
-            EXPECT_EQ (shape.getActiveWeights(), table0) << "back to table 0";
+            EXPECT_EQ (&shape.getActiveWeights(), table0) << "back to table 0";
         }
     }
 }
