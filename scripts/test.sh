@@ -43,3 +43,14 @@ sunderix_configure "$sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNDERIX_SANI
 sunderix_build "$sanitize"
 (cd "$sanitize" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -j "$SUNDERIX_JOBS")
+
+echo "== ThreadSanitizer build (Clang): every test that runs more than one thread"
+# The plug-in and the programs that drive it from several threads: the processor's own threaded
+# tests, the host tests and the window and stress tests through the built bundles. The first
+# report stops the test that made it; tests/tsan.supp names the few reports inside JUCE that are
+# benign, each with its reason.
+tsan="$SUNDERIX_ROOT/build/test-tsan"
+CC=clang CXX=clang++ sunderix_configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNDERIX_TSAN=ON -DSUNDERIX_BUILD_TOOLS=OFF
+sunderix_build "$tsan"
+(cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SUNDERIX_ROOT/tests/tsan.supp" \
+    ctest --output-on-failure -j "$SUNDERIX_JOBS")

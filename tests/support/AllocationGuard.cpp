@@ -5,10 +5,27 @@
 #include <new>
 #include <pthread.h>
 
+// GCC says which sanitizer runs through these macros, Clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define SUNDERIX_SANITIZED_BUILD 1
-#else
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define SUNDERIX_SANITIZED_BUILD 1
+ #endif
+ #if __has_feature(thread_sanitizer)
+  // Clang links ThreadSanitizer's runtime statically, operator new and delete included, so
+  // they cannot be replaced here; the runtime's allocation hook counts instead.
+  #define SUNDERIX_SANITIZER_OWNS_NEW 1
+  #include <sanitizer/allocator_interface.h>
+ #endif
+#endif
+
+#ifndef SUNDERIX_SANITIZED_BUILD
  #define SUNDERIX_SANITIZED_BUILD 0
+#endif
+
+#ifndef SUNDERIX_SANITIZER_OWNS_NEW
+ #define SUNDERIX_SANITIZER_OWNS_NEW 0
 #endif
 
 namespace
@@ -24,6 +41,7 @@ inline void noteAllocation() noexcept
         ++allocationCount;
 }
 
+#if ! SUNDERIX_SANITIZER_OWNS_NEW
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
@@ -41,7 +59,24 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment) noexcept
     const auto align = std::max (sizeof (void*), static_cast<std::size_t> (alignment));
     return posix_memalign (&p, align, size == 0 ? 1 : size) == 0 ? p : nullptr;
 }
+#endif
 } // namespace
+
+#if SUNDERIX_SANITIZER_OWNS_NEW
+namespace
+{
+void countSanitizerAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void ignoreSanitizerFree (const volatile void*) {}
+[[maybe_unused]] const int sanitizerHooksInstalled = __sanitizer_install_malloc_and_free_hooks (countSanitizerAllocation, ignoreSanitizerFree);
+} // namespace
+#else
+// <new> declares the sized forms only where sized deallocation is on (Clang leaves it off).
+ #ifndef __cpp_sized_deallocation
+void operator delete (void*, std::size_t) noexcept;
+void operator delete[] (void*, std::size_t) noexcept;
+void operator delete (void*, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void*, std::size_t, std::align_val_t) noexcept;
+ #endif
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
@@ -77,6 +112,7 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#endif
 
 #if ! SUNDERIX_SANITIZED_BUILD
 // Interpose the C allocator and mutex locking too, so code that bypasses operator new
