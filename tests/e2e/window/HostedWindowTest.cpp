@@ -20,9 +20,11 @@ namespace
 class AudioThread
 {
 public:
-    explicit AudioThread (juce::AudioPluginInstance& instanceToRun) : instance (instanceToRun)
+    explicit AudioThread (juce::AudioPluginInstance& instanceToRun)
+        : instance (instanceToRun)
     {
-        thread = std::thread ([this] { run(); });
+        thread = std::thread ([this]
+                              { run(); });
     }
 
     ~AudioThread()
@@ -64,8 +66,8 @@ private:
 
     static constexpr int blockSize = 512;
     juce::AudioPluginInstance& instance;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0};
     std::thread thread;
 };
 
@@ -91,7 +93,7 @@ juce::Image captureWindow (juce::Component& window, const juce::String& name)
     juce::ChildProcess import;
     const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY());
 
-    if (! import.start (juce::StringArray { "import", "-window", "root", "-crop", geometry, "+repage", file.getFullPathName() }))
+    if (!import.start (juce::StringArray{"import", "-window", "root", "-crop", geometry, "+repage", file.getFullPathName()}))
         return {};
 
     import.waitForProcessToFinish (20000);
@@ -106,7 +108,7 @@ juce::Image captureScreen (const juce::String& name)
 
     juce::ChildProcess import;
 
-    if (! import.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() }))
+    if (!import.start (juce::StringArray{"import", "-window", "root", file.getFullPathName()}))
         return {};
 
     import.waitForProcessToFinish (20000);
@@ -118,7 +120,7 @@ bool clickAt (juce::Point<int> screenPosition)
 {
     juce::ChildProcess xdotool;
 
-    if (! xdotool.start (juce::StringArray { "xdotool", "mousemove", juce::String (screenPosition.x), juce::String (screenPosition.y), "click", "1" }))
+    if (!xdotool.start (juce::StringArray{"xdotool", "mousemove", juce::String (screenPosition.x), juce::String (screenPosition.y), "click", "1"}))
         return false;
 
     return xdotool.waitForProcessToFinish (5000) && xdotool.getExitCode() == 0;
@@ -133,7 +135,7 @@ juce::Rectangle<int> findColourBounds (const juce::Image& image, juce::Rectangle
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
             if (image.getPixelAt (x, y).getARGB() == colour.getARGB())
-                found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({ x, y, 1, 1 });
+                found = found.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : found.getUnion ({x, y, 1, 1});
 
     return found;
 }
@@ -146,8 +148,8 @@ juce::Colour pixel (const juce::Image& image, juce::Point<int> p)
 bool near (juce::Colour actual, juce::Colour expected, int tolerance)
 {
     return std::abs ((int) actual.getRed() - (int) expected.getRed()) <= tolerance
-        && std::abs ((int) actual.getGreen() - (int) expected.getGreen()) <= tolerance
-        && std::abs ((int) actual.getBlue() - (int) expected.getBlue()) <= tolerance;
+           && std::abs ((int) actual.getGreen() - (int) expected.getGreen()) <= tolerance
+           && std::abs ((int) actual.getBlue() - (int) expected.getBlue()) <= tolerance;
 }
 
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> predicate)
@@ -180,11 +182,11 @@ void expectWindowLooksRight (const juce::Image& image, int width, int height, bo
     const auto s = layout.scale;
 
     // Plain background between the analyser and the envelope strip.
-    const juce::Point<int> gap { width / 2, (layout.analyser.getBottom() + layout.envelope.getY()) / 2 };
+    const juce::Point<int> gap{width / 2, (layout.analyser.getBottom() + layout.envelope.getY()) / 2};
     EXPECT_TRUE (near (pixel (image, gap), juce::Colour (0xFF0A0A0Cu), 2)) << pixel (image, gap).toDisplayString (true);
 
     // The header band, between the SPECTRAL button and the scale box, halfway down.
-    const juce::Point<int> header { (layout.spectralButton.getRight() + layout.scaleBox.getX()) / 2, (int) (32.0f * s) };
+    const juce::Point<int> header{(layout.spectralButton.getRight() + layout.scaleBox.getX()) / 2, (int) (32.0f * s)};
     const auto expectedHeader = juce::Colour (0xFF1A1C20u).overlaidWith (juce::Colour (0x1A1A1C20u).interpolatedWith (juce::Colour (0x66252830u), 0.5f));
     EXPECT_TRUE (near (pixel (image, header), expectedHeader, 4)) << pixel (image, header).toDisplayString (true);
 
@@ -192,7 +194,7 @@ void expectWindowLooksRight (const juce::Image& image, int width, int height, bo
     EXPECT_GT (countPixels (image, layout.title, isAccentCyan), 10);
 
     // The parameter panel's body: a raised surface, lighter than the background.
-    const juce::Point<int> panelBody { layout.panel.getX() + (int) (10.0f * s), layout.panel.getCentreY() };
+    const juce::Point<int> panelBody{layout.panel.getX() + (int) (10.0f * s), layout.panel.getCentreY()};
     const auto body = pixel (image, panelBody);
     EXPECT_GT ((int) body.getRed(), 0x10) << body.toDisplayString (true);
     EXPECT_LT ((int) body.getRed(), 0x34) << body.toDisplayString (true);
@@ -203,7 +205,8 @@ void expectWindowLooksRight (const juce::Image& image, int width, int height, bo
     if (expectOutputCurve)
     {
         const auto fill = juce::Colour (0xFF0A0A0Cu).overlaidWith (juce::Colour (0x3300D4FFu));
-        const auto isOutputSpectrum = [fill] (juce::Colour c) { return isAccentCyan (c) || near (c, fill, 6); };
+        const auto isOutputSpectrum = [fill] (juce::Colour c)
+        { return isAccentCyan (c) || near (c, fill, 6); };
         EXPECT_GT (countPixels (image, layout.analyser.withTrimmedTop (layout.analyser.getHeight() / 2), isOutputSpectrum),
                    layout.analyser.getWidth() * 4);
     }
@@ -280,15 +283,14 @@ TEST_F (HostedWindow, TheHostResizesItToEveryScale)
         int percent, width, height;
     };
 
-    for (const auto& c : { Case { 50, 390, 370 }, Case { 75, 585, 555 }, Case { 150, 1170, 1110 }, Case { 100, 780, 740 } })
+    for (const auto& c : {Case{50, 390, 370}, Case{75, 585, 555}, Case{150, 1170, 1110}, Case{100, 780, 740}})
     {
         editor->setSize (c.width, c.height);
         pumpMessages (800);
 
         EXPECT_EQ (editor->getWidth(), c.width) << c.percent << " %";
         EXPECT_EQ (editor->getHeight(), c.height) << c.percent << " %";
-        expectWindowLooksRight (captureWindow (*editor, "host-resized-" + juce::String (c.percent)), c.width, c.height, true,
-                                "resized by the host to " + juce::String (c.percent) + " %");
+        expectWindowLooksRight (captureWindow (*editor, "host-resized-" + juce::String (c.percent)), c.width, c.height, true, "resized by the host to " + juce::String (c.percent) + " %");
     }
 }
 
@@ -303,26 +305,39 @@ TEST_F (HostedWindow, TheScaleBoxResizesTheHostWindow)
         int itemIndex, percent, width, height;
     };
 
-    for (const auto& c : { Case { 3, 50, 390, 370 }, Case { 2, 75, 585, 555 }, Case { 1, 100, 780, 740 } })
+    for (const auto& c : {Case{3, 50, 390, 370}, Case{2, 75, 585, 555}, Case{1, 100, 780, 740}})
     {
         // A user's click on the scale box opens its menu; a second click picks an entry.
         const auto layout = Sunderix::computeEditorLayout (editor->getWidth(), editor->getHeight());
         const auto box = layout.scaleBox + editor->getScreenPosition();
         ASSERT_TRUE (clickAt (box.getCentre()));
-        pumpMessages (500);
 
         // The menu is found on screen as the user sees it: its rows share the popup background.
-        const auto screen = captureScreen ("scale-box-menu-" + juce::String (c.percent));
-        const auto menu = findColourBounds (screen, { box.getX() - 40, box.getBottom(), 300, 200 }, juce::Colour (0xFF1A1A1Au));
+        // A loaded machine (or a sanitizer) may take a while to show it, so this looks again
+        // for a few seconds before it gives up.
+        juce::Rectangle<int> menu;
+
+        for (int attempt = 0; attempt < 20 && menu.isEmpty(); ++attempt)
+        {
+            pumpMessages (250);
+            const auto screen = captureScreen ("scale-box-menu-" + juce::String (c.percent));
+            menu = findColourBounds (screen, {box.getX() - 40, box.getBottom(), 300, 200}, juce::Colour (0xFF1A1A1Au));
+        }
+
         ASSERT_FALSE (menu.isEmpty()) << "the scale box's menu did not open";
+        // Rows may still be settling in the capture that first showed the menu's background.
+        pumpMessages (250);
         const auto rowHeight = menu.getHeight() / 3;
-        ASSERT_TRUE (clickAt ({ menu.getX() + 20, menu.getY() + rowHeight * (c.itemIndex - 1) + rowHeight / 2 }));
-        pumpMessages (800);
+        ASSERT_TRUE (clickAt ({menu.getX() + 20, menu.getY() + rowHeight * (c.itemIndex - 1) + rowHeight / 2}));
+
+        for (int attempt = 0; attempt < 20 && editor->getWidth() != c.width; ++attempt)
+            pumpMessages (250);
+
+        pumpMessages (300);
 
         EXPECT_EQ (editor->getWidth(), c.width) << c.percent << " %";
         EXPECT_EQ (editor->getHeight(), c.height) << c.percent << " %";
-        expectWindowLooksRight (captureWindow (*editor, "scale-box-" + juce::String (c.percent)), editor->getWidth(), editor->getHeight(), false,
-                                "scale box set to " + juce::String (c.percent) + " %");
+        expectWindowLooksRight (captureWindow (*editor, "scale-box-" + juce::String (c.percent)), editor->getWidth(), editor->getHeight(), false, "scale box set to " + juce::String (c.percent) + " %");
     }
 }
 
@@ -366,12 +381,13 @@ TEST_F (HostedWindow, AFactoryPresetLoadedByTheHostShowsInTheOpenWindow)
     EXPECT_GT (countPixels (after, layout.spectralButton, isAccentCyan), 10);
 
     // The shape editor is active: its 0 dB guide line crosses the analyser at half its height.
-    const juce::Point<int> guide { layout.analyser.getX() + 40, layout.analyser.getY() + layout.analyser.getHeight() / 2 };
+    const juce::Point<int> guide{layout.analyser.getX() + 40, layout.analyser.getY() + layout.analyser.getHeight() / 2};
     EXPECT_NE (pixel (after, guide).getARGB(), pixel (before, guide).getARGB());
 
     // The preset's low shelf at 150 Hz, 12 dB deep: its dot sits on the analyser's bottom edge,
     // in the muted blue of the shape's nodes.
     const auto nodeX = layout.analyser.getX() + juce::roundToInt (std::log10 (150.0f / 20.0f) / 3.0f * (float) layout.analyser.getWidth());
-    const auto isNodeBlue = [] (juce::Colour c) { return c.getRed() > 60 && c.getRed() < 130 && c.getBlue() > 150 && c.getBlue() - c.getRed() > 50; };
-    EXPECT_GT (countPixels (after, { nodeX - 6, layout.analyser.getBottom() - 6, 13, 6 }, isNodeBlue), 5);
+    const auto isNodeBlue = [] (juce::Colour c)
+    { return c.getRed() > 60 && c.getRed() < 130 && c.getBlue() > 150 && c.getBlue() - c.getRed() > 50; };
+    EXPECT_GT (countPixels (after, {nodeX - 6, layout.analyser.getBottom() - 6, 13, 6}, isNodeBlue), 5);
 }
