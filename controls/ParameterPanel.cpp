@@ -3,18 +3,10 @@
 #include "controls/Palette.h"
 #include "controls/ReleaseShapeMenuItem.h"
 #include "model/ParameterIDs.h"
+#include "model/ParameterTable.h"
 
 namespace Sunderix
 {
-namespace
-{
-const char* const releaseShapeNames[] = {"Linear", "Exponential", "Logarithmic", "S-Curve", "Hold+Release", "Punch"};
-constexpr int numReleaseShapes = 6;
-
-const char* const divisionNames[] = {"1/32T", "1/32", "1/16T", "1/32D", "1/16", "1/8T", "1/16D", "1/8", "1/4T", "1/8D", "1/4", "1/4D"};
-constexpr int numDivisions = 12;
-constexpr int defaultDivision = 7;
-} // namespace
 
 ParameterPanel::ParameterPanel (juce::AudioProcessorValueTreeState& tree, std::function<bool()> tempoValid)
     : parameters (tree)
@@ -170,7 +162,7 @@ void ParameterPanel::toggleReleaseSync()
 
 juce::String ParameterPanel::divisionName (int index)
 {
-    return juce::isPositiveAndBelow (index, numDivisions) ? divisionNames[index] : divisionNames[defaultDivision];
+    return juce::isPositiveAndBelow (index, (int) releaseDivisions.size()) ? releaseDivisions[(size_t) index].name : releaseDivisions[(size_t) defaultReleaseDivision].name;
 }
 
 void ParameterPanel::updateReleaseSyncDisplay()
@@ -183,7 +175,7 @@ void ParameterPanel::updateReleaseSyncDisplay()
             return {};
 
         const auto* divisionRaw = rawValue (ParameterIDs::releaseSyncDivision);
-        return divisionName (divisionRaw != nullptr ? (int) divisionRaw->load() : defaultDivision);
+        return divisionName (divisionRaw != nullptr ? (int) divisionRaw->load() : defaultReleaseDivision);
     }();
 
     if (releaseKnob.valueTextOverride != text || releaseKnob.syncIndicator != synced)
@@ -197,18 +189,18 @@ void ParameterPanel::updateReleaseSyncDisplay()
     {
         // Twelve equal steps: a plain setRange would keep the time mode's skew and crowd the
         // longer divisions into the end of the sweep.
-        releaseKnob.setNormalisableRange ({ 0.0, (double) (numDivisions - 1), 1.0 });
+        releaseKnob.setNormalisableRange ({ 0.0, (double) ((int) releaseDivisions.size() - 1), 1.0 });
 
         // Only on the switch into sync mode: the knob now picks a division directly.
         if (releaseAttachment != nullptr)
         {
             releaseAttachment.reset();
             const auto* divisionRaw = rawValue (ParameterIDs::releaseSyncDivision);
-            releaseKnob.setValue (divisionRaw != nullptr ? (int) divisionRaw->load() : defaultDivision, juce::dontSendNotification);
+            releaseKnob.setValue (divisionRaw != nullptr ? (int) divisionRaw->load() : defaultReleaseDivision, juce::dontSendNotification);
             releaseKnob.onValueChange = [this]
             {
                 const auto division = (int) releaseKnob.getValue();
-                setNormalised (ParameterIDs::releaseSyncDivision, (float) division / (float) (numDivisions - 1));
+                setNormalised (ParameterIDs::releaseSyncDivision, (float) division / (float) ((int) releaseDivisions.size() - 1));
                 updateReleaseSyncDisplay();
             };
         }
@@ -239,8 +231,8 @@ juce::PopupMenu ParameterPanel::createReleaseShapeMenu()
 
     juce::PopupMenu menu;
 
-    for (int shape = 0; shape < numReleaseShapes; ++shape)
-        menu.addCustomItem (shape + 1, std::make_unique<ReleaseShapeMenuItem> (shape, releaseShapeNames[shape], shape == current));
+    for (int shape = 0; shape < releaseShapeChoices().size(); ++shape)
+        menu.addCustomItem (shape + 1, std::make_unique<ReleaseShapeMenuItem> (shape, releaseShapeChoices()[shape], shape == current));
 
     return menu;
 }
@@ -262,7 +254,7 @@ void ParameterPanel::showReleaseShapePopup()
 void ParameterPanel::applyReleaseShapeResult (int result)
 {
     if (result > 0)
-        setNormalised (ParameterIDs::releaseShape, (float) (result - 1) / (float) (numReleaseShapes - 1));
+        setNormalised (ParameterIDs::releaseShape, (float) (result - 1) / (float) (releaseShapeChoices().size() - 1));
 }
 
 //==============================================================================

@@ -159,10 +159,10 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
 
     const auto live = exchange != nullptr && spectra.getBandSampleRate() > 0.0f;
     const auto connected = exchange != nullptr && parameters != nullptr;
-    const auto bandMode = connected && inputIndex == 0 ? exchange->inputBandMode[0].load() : 0;
+    const auto bandMode = connected && inputIndex == 0 ? exchange->inputBandMode[0].load() : BandMode::spectral;
     const auto inputOn = connected && read (filterParameters.enabled) > 0.5f;
 
-    if (bandMode == 1)
+    if (bandMode == BandMode::fullscale)
     {
         if (inputOn)
             paintSidechainBar (g, inputIndex == 0 ? exchange->inputDuckingDepth[0].load() : 0.0f, width, height);

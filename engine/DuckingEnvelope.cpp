@@ -47,7 +47,7 @@ void DuckingEnvelope::setEnabled (bool shouldBeEnabled) noexcept
     enabled = shouldBeEnabled;
 }
 
-void DuckingEnvelope::configure (float newDuckAmount, float newAttackMs, float newReleaseMs, float newHoldMs, int newReleaseShape) noexcept
+void DuckingEnvelope::configure (float newDuckAmount, float newAttackMs, float newReleaseMs, float newHoldMs, ReleaseShape newReleaseShape) noexcept
 {
     duckAmount = newDuckAmount;
     attackMs = newAttackMs;

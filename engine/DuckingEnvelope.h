@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ParameterChoices.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,10 +30,10 @@ public:
     /** While disabled, process() returns 1 and the running state stays where it is. */
     void setEnabled (bool shouldBeEnabled) noexcept;
 
-    /** Depth (0 to 1), attack, release and hold in ms, and the release curve index (0 to 5).
+    /** Depth (0 to 1), attack, release and hold in ms, and the release curve.
         The running state is kept, so a change takes effect from the next sample on.
     */
-    void configure (float newDuckAmount, float newAttackMs, float newReleaseMs, float newHoldMs, int newReleaseShape) noexcept;
+    void configure (float newDuckAmount, float newAttackMs, float newReleaseMs, float newHoldMs, ReleaseShape newReleaseShape) noexcept;
 
     /** One sidechain sample in, the gain for this sample out. A non-finite sample counts as
         silence, so bad input cannot leave the detector stuck.
@@ -42,7 +44,7 @@ public:
         0 linear, 1 exponential, 2 logarithmic, 3 S-curve, 4 hold then linear, 5 punch; any
         other index is linear.
     */
-    static float releaseCurve (int shapeIndex, float h) noexcept;
+    static float releaseCurve (ReleaseShape shape, float h) noexcept;
 
     bool isEnabled() const noexcept { return enabled; }
     float getGain() const noexcept { return gain; }
@@ -62,7 +64,7 @@ private:
     double sampleRate = 44100.0;
     float duckAmount = 1.0f;
     float attackMs = 0.0f, releaseMs = 100.0f, holdMs = 0.0f;
-    int releaseShape = 1;
+    ReleaseShape releaseShape = ReleaseShape::exponential;
 
     float level = 0.0f;
     float levelDecay = 0.9995f;
@@ -191,23 +193,25 @@ inline void DuckingEnvelope::recover() noexcept
     }
 }
 
-inline float DuckingEnvelope::releaseCurve (int shapeIndex, float h) noexcept
+inline float DuckingEnvelope::releaseCurve (ReleaseShape shape, float h) noexcept
 {
-    switch (shapeIndex)
+    switch (shape)
     {
-        case 1:
+        case ReleaseShape::exponential:
             return (1.0f - std::exp (-4.0f * h)) / (1.0f - std::exp (-4.0f));
-        case 2:
+        case ReleaseShape::logarithmic:
             return std::log (1.0f + 9.0f * h) / std::log (10.0f);
-        case 3:
+        case ReleaseShape::sCurve:
             return h * h * (3.0f - 2.0f * h);
-        case 4:
+        case ReleaseShape::holdRelease:
             return h < 0.3f ? 0.0f : (h - 0.3f) / 0.7f;
-        case 5:
+        case ReleaseShape::punch:
             return std::pow ((1.0f - std::exp (-10.0f * h)) / (1.0f - std::exp (-10.0f)), 0.7f);
-        default:
-            return h;
+        case ReleaseShape::linear:
+            break;
     }
+
+    return h;
 }
 
 } // namespace Sunderix

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "model/ParameterChoices.h"
+
 namespace Sunderix
 {
-/** One input's ducking settings as the engines use them, read from the parameter tree once per block. */
+/** One input's ducking settings as both engines take them, read from the parameters by the
+    processor's snapshot once a block.
+*/
 struct InputSettings
 {
     bool enabled = false;
@@ -10,10 +14,15 @@ struct InputSettings
     float attackMs = 0.0f;
     float releaseMs = 100.0f;  // effective release, after tempo synchronisation
     float holdMs = 0.0f;
-    int releaseShape = 1;      // 0..5, see DuckingEnvelope::releaseCurve
+    ReleaseShape releaseShape = ReleaseShape::exponential;
     bool muteEnabled = false;
     float muteLengthMs = 5.0f;
     float lookaheadMs = 0.0f;
+
+    // Only the spectral engine uses these.
+    BandMode bandMode = BandMode::spectral;
+    float bandLowHz = 0.0f;
+    float bandHighHz = 0.0f;
 };
 
 } // namespace Sunderix

@@ -39,14 +39,14 @@ void SidechainConditioner::prepare (double newSampleRate)
     reset();
 }
 
-bool SidechainConditioner::setHighPass (bool enabled, float frequencyHz, int slopeIndex) noexcept
+bool SidechainConditioner::setHighPass (bool enabled, float frequencyHz, FilterSlope slope) noexcept
 {
     hpEnabled = enabled;
 
-    if (std::abs (frequencyHz - hpFreq) > 0.1f || slopeIndex != hpSlope)
+    if (std::abs (frequencyHz - hpFreq) > 0.1f || slope != hpSlope)
     {
         hpFreq = frequencyHz;
-        hpSlope = slopeIndex;
+        hpSlope = slope;
         redesign();
         return true;
     }
@@ -54,14 +54,14 @@ bool SidechainConditioner::setHighPass (bool enabled, float frequencyHz, int slo
     return false;
 }
 
-bool SidechainConditioner::setLowPass (bool enabled, float frequencyHz, int slopeIndex) noexcept
+bool SidechainConditioner::setLowPass (bool enabled, float frequencyHz, FilterSlope slope) noexcept
 {
     lpEnabled = enabled;
 
-    if (std::abs (frequencyHz - lpFreq) > 0.1f || slopeIndex != lpSlope)
+    if (std::abs (frequencyHz - lpFreq) > 0.1f || slope != lpSlope)
     {
         lpFreq = frequencyHz;
-        lpSlope = slopeIndex;
+        lpSlope = slope;
         redesign();
         return true;
     }
@@ -149,16 +149,18 @@ SidechainConditioner::Coefficients SidechainConditioner::designLowPass (double f
     return {k2n, 2.0 * k2n, k2n, 2.0 * (k * k - 1.0) * n, (1.0 - std::sqrt (2.0) * k + k * k) * n};
 }
 
-int SidechainConditioner::sectionCount (int slopeIndex) noexcept
+int SidechainConditioner::sectionCount (FilterSlope slope) noexcept
 {
-    switch (slopeIndex)
+    switch (slope)
     {
-        case 1:
+        case FilterSlope::db24:
             return 2;
-        case 2:
+        case FilterSlope::db48:
             return maxSections;
-        default:
-            return 1;
+        case FilterSlope::db12:
+            break;
     }
+
+    return 1;
 }
 } // namespace Sunderix

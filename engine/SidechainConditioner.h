@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BiquadSection.h"
+#include "model/ParameterChoices.h"
 
 #include <array>
 
@@ -28,13 +29,13 @@ public:
     void prepare (double newSampleRate);
 
     /** Copies the switch; redesigns only when the corner moved by more than 0.1 Hz or the
-        slope index (0 = 12, 1 = 24, 2 = 48 dB/oct) changed.
+        slope changed.
         @returns true when it redesigned.
     */
-    bool setHighPass (bool enabled, float frequencyHz, int slopeIndex) noexcept;
+    bool setHighPass (bool enabled, float frequencyHz, FilterSlope slope) noexcept;
 
     /** The low-pass counterpart of setHighPass(). */
-    bool setLowPass (bool enabled, float frequencyHz, int slopeIndex) noexcept;
+    bool setLowPass (bool enabled, float frequencyHz, FilterSlope slope) noexcept;
 
     /** Designs both filters for the current corners and writes them into every section of
         their cascades. The section states are kept.
@@ -67,15 +68,15 @@ public:
     /** One 12 dB/oct Butterworth low-pass section by the bilinear transform with prewarping. */
     static Coefficients designLowPass (double frequencyHz, double rate) noexcept;
 
-    /** Sections run for a slope index: 2 for 24 dB/oct, 4 for 48 dB/oct, 1 for anything else. */
-    static int sectionCount (int slopeIndex) noexcept;
+    /** Sections run for a slope: one 12 dB/oct section per 12 dB. */
+    static int sectionCount (FilterSlope slope) noexcept;
 
     bool isHighPassEnabled() const noexcept { return hpEnabled; }
     bool isLowPassEnabled() const noexcept { return lpEnabled; }
     float getHighPassFrequency() const noexcept { return hpFreq; }
     float getLowPassFrequency() const noexcept { return lpFreq; }
-    int getHighPassSlope() const noexcept { return hpSlope; }
-    int getLowPassSlope() const noexcept { return lpSlope; }
+    FilterSlope getHighPassSlope() const noexcept { return hpSlope; }
+    FilterSlope getLowPassSlope() const noexcept { return lpSlope; }
     float getDcCoef() const noexcept { return dcCoef; }
     float getLevelDecay() const noexcept { return levelDecay; }
     float getPreLevel() const noexcept { return preLevel; }
@@ -86,7 +87,7 @@ private:
 
     bool hpEnabled = false, lpEnabled = false;
     float hpFreq = 100.0f, lpFreq = 10000.0f;
-    int hpSlope = 0, lpSlope = 0;
+    FilterSlope hpSlope = FilterSlope::db12, lpSlope = FilterSlope::db12;
     std::array<BiquadSection, maxSections> highPass;
     std::array<BiquadSection, maxSections> lowPass;
     float dcX1 = 0.0f, dcY1 = 0.0f;

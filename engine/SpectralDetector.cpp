@@ -28,25 +28,27 @@ void SpectralDetector::reset() noexcept
     }
 }
 
-float SpectralDetector::releaseCurve (int releaseShape, float h) noexcept
+float SpectralDetector::releaseCurve (ReleaseShape releaseShape, float h) noexcept
 {
     switch (releaseShape)
     {
-        case 1:
-        case 4:
+        case ReleaseShape::exponential:
+        case ReleaseShape::holdRelease:
             return (1.0f - std::exp (-5.0f * h)) / (1.0f - std::exp (-5.0f));
-        case 2:
+        case ReleaseShape::logarithmic:
             return std::log (1.0f + 10.0f * h) / std::log (11.0f);
-        case 3:
+        case ReleaseShape::sCurve:
             return h * h * (3.0f - 2.0f * h);
-        case 5:
+        case ReleaseShape::punch:
             return std::pow ((1.0f - std::exp (-12.0f * h)) / (1.0f - std::exp (-12.0f)), 0.7f);
-        default:
-            return h;
+        case ReleaseShape::linear:
+            break;
     }
+
+    return h;
 }
 
-void SpectralDetector::update (int row, const float* magnitudes, float attackMs, float releaseMs, float holdMs, int releaseShape) noexcept
+void SpectralDetector::update (int row, const float* magnitudes, float attackMs, float releaseMs, float holdMs, ReleaseShape releaseShape) noexcept
 {
     if (row < 0 || row >= numRows)
         return;

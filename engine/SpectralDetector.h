@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ParameterChoices.h"
+
 #include <array>
 #include <cstddef>
 
@@ -24,7 +26,7 @@ public:
     void reset() noexcept;
 
     /** One frame of sidechain magnitudes (numBins values) for a row. */
-    void update (int row, const float* magnitudes, float attackMs, float releaseMs, float holdMs, int releaseShape) noexcept;
+    void update (int row, const float* magnitudes, float attackMs, float releaseMs, float holdMs, ReleaseShape releaseShape) noexcept;
 
     /** The bin's gain for one enabled input of the given depth (0..1); 1 while disabled. */
     float getGain (int bin, bool inputEnabled, float duckAmount) const noexcept;
@@ -38,7 +40,7 @@ public:
     /** The spectral release curves, gentler at the start than the broadband ones; "Hold+Release"
         has no plateau here and releases like "Exponential".
     */
-    static float releaseCurve (int releaseShape, float h) noexcept;
+    static float releaseCurve (ReleaseShape releaseShape, float h) noexcept;
 
 private:
     using BinArray = std::array<float, numBins>;

@@ -70,7 +70,7 @@ void SpectralEngine::reset() noexcept
 void SpectralEngine::configure (const Settings& newSettings) noexcept
 {
     settings = newSettings;
-    broadband.setEnabled (settings.enabled && settings.bandMode == bandModeFullscale);
+    broadband.setEnabled (settings.enabled && settings.bandMode == BandMode::fullscale);
     broadband.configure (settings.duckAmount, settings.attackMs, settings.releaseMs, settings.holdMs, settings.releaseShape);
     mute.configure (settings.muteEnabled, settings.muteLengthMs, settings.lookaheadMs);
 }
@@ -95,7 +95,7 @@ void SpectralEngine::process (juce::AudioBuffer<float>& buffer, const float* sid
     block.left = buffer.getWritePointer (0);
     block.right = numMainChannels > 1 ? buffer.getWritePointer (1) : block.left;
     block.sidechain = sidechain;
-    block.broadbandActive = frameSettings.bandMode == bandModeFullscale && frameSettings.enabled;
+    block.broadbandActive = frameSettings.bandMode == BandMode::fullscale && frameSettings.enabled;
     block.muteActive = settings.muteEnabled && frameSettings.enabled;
 
     // The rings wrap and a frame is due every hopSize samples; each stretch between those
@@ -271,7 +271,7 @@ void SpectralEngine::analyseMain() noexcept
 
 void SpectralEngine::analyseSidechain() noexcept
 {
-    if (frameSettings.bandMode == bandModeFullscale)
+    if (frameSettings.bandMode == BandMode::fullscale)
     {
         sidechainMagnitudes.fill (0.0f);
     }

@@ -4,6 +4,7 @@
 
 #include "engine/DelayLine.h"
 #include "engine/DuckingEnvelope.h"
+#include "engine/InputSettings.h"
 #include "engine/MuteWindow.h"
 #include "engine/SidechainConditioner.h"
 #include "engine/SpectralDetector.h"
@@ -33,24 +34,8 @@ public:
     static constexpr int numBins = fftSize / 2 + 1;
     static constexpr int hopSize = 512;
     static constexpr int outputRingSize = 2 * fftSize;
-    static constexpr int bandModeSpectral = 0;
-    static constexpr int bandModeFullscale = 1;
 
-    struct Settings
-    {
-        float duckAmount = 1.0f;
-        float attackMs = 0.0f;
-        float releaseMs = 100.0f;
-        float holdMs = 0.0f;
-        int releaseShape = 1;
-        bool enabled = false;
-        bool muteEnabled = false;
-        float muteLengthMs = 5.0f;
-        int bandMode = bandModeSpectral;
-        float bandLowHz = 0.0f;
-        float bandHighHz = 0.0f;
-        float lookaheadMs = 0.0f;
-    };
+    using Settings = InputSettings;
 
     SpectralEngine();
 
@@ -87,7 +72,7 @@ private:
     {
         float duckAmount = 1.0f;
         bool enabled = false;
-        int bandMode = bandModeSpectral;
+        BandMode bandMode = BandMode::spectral;
     };
 
     struct BlockState

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ParameterChoices.h"
 #include "model/SharedFloatArray.h"
 
 #include <array>
@@ -47,7 +48,7 @@ struct SpectrumExchange
     std::atomic<int> frameCounter { 0 };
     std::atomic<float> duckingDepth { 0.0f };
     std::array<std::atomic<float>, 1> inputDuckingDepth { { 0.0f } };
-    std::array<std::atomic<int>, 1> inputBandMode { { 0 } };
+    std::array<std::atomic<BandMode>, 1> inputBandMode { { BandMode::spectral } };
     std::atomic<float> currentGain { 1.0f };
     std::atomic<float> sidechainPeak { 0.0f };
 };

@@ -49,7 +49,4 @@ inline juce::String inputParamID (int inputIndex, const char* suffix)
     return "input" + juce::String (inputIndex) + suffix;
 }
 
-/** The number of host parameters the plug-in exposes. */
-inline constexpr int numParameters = 28;
-
 } // namespace Sunderix

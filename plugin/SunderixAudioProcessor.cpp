@@ -1,35 +1,62 @@
 #include "plugin/SunderixAudioProcessor.h"
 #include "plugin/SunderixAudioProcessorEditor.h"
 
-#include "model/ParameterIDs.h"
-#include "model/ParameterLayout.h"
-
 #include <cmath>
 
 namespace Sunderix
 {
 namespace
 {
-    std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
-    {
-        auto* value = tree.getRawParameterValue (id);
-        jassert (value != nullptr);
-        return value;
-    }
-
-    float read (const std::atomic<float>* value) noexcept
-    {
-        return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
-    }
-
-    bool readBool (const std::atomic<float>* value) noexcept { return read (value) > 0.5f; }
-    int readIndex (const std::atomic<float>* value) noexcept { return (int) read (value); }
+    using Key = ParameterKey;
 
     bool changed (float a, float b, float threshold) noexcept { return std::abs (a - b) > threshold; }
 
-    /** Note values of the synchronised release, in beats (quarter notes), in list order. */
-    constexpr std::array<float, 12> releaseSyncBeats { 1.0f / 12.0f, 1.0f / 8.0f, 1.0f / 6.0f, 3.0f / 16.0f, 1.0f / 4.0f, 1.0f / 3.0f,
-                                                       3.0f / 8.0f, 1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f, 1.0f, 3.0f / 2.0f };
+    /** Adopts the latest settings where they moved by more than a knob's jitter, and says
+        whether anything did. The band's three values move together.
+    */
+    bool followSettings (InputSettings& current, const InputSettings& latest) noexcept
+    {
+        auto settingsChanged = false;
+
+        auto follow = [&settingsChanged] (float& field, float newValue, float threshold)
+        {
+            if (changed (field, newValue, threshold))
+            {
+                field = newValue;
+                settingsChanged = true;
+            }
+        };
+
+        auto followExactly = [&settingsChanged] (auto& field, auto newValue)
+        {
+            if (field != newValue)
+            {
+                field = newValue;
+                settingsChanged = true;
+            }
+        };
+
+        followExactly (current.enabled, latest.enabled);
+        follow (current.duckAmount, latest.duckAmount, 0.001f);
+        follow (current.attackMs, latest.attackMs, 0.001f);
+        follow (current.releaseMs, latest.releaseMs, 0.001f);
+        followExactly (current.releaseShape, latest.releaseShape);
+        follow (current.holdMs, latest.holdMs, 0.001f);
+        followExactly (current.muteEnabled, latest.muteEnabled);
+        follow (current.muteLengthMs, latest.muteLengthMs, 0.001f);
+        follow (current.lookaheadMs, latest.lookaheadMs, 0.001f);
+
+        if (latest.bandMode != current.bandMode || changed (latest.bandLowHz, current.bandLowHz, 0.1f)
+            || changed (latest.bandHighHz, current.bandHighHz, 0.1f))
+        {
+            current.bandMode = latest.bandMode;
+            current.bandLowHz = latest.bandLowHz;
+            current.bandHighHz = latest.bandHighHz;
+            settingsChanged = true;
+        }
+
+        return settingsChanged;
+    }
 
     /** A host's bad sample must not poison the transform rings, filters and envelopes for ever. */
     void replaceNonFiniteSamples (float* samples, int numSamples) noexcept
@@ -39,35 +66,6 @@ namespace
                 samples[i] = 0.0f;
     }
 } // namespace
-
-SunderixAudioProcessor::ParameterValues::ParameterValues (juce::AudioProcessorValueTreeState& tree)
-    : outputGain (rawValue (tree, ParameterIDs::outputGain))
-    , pumpEnabled (rawValue (tree, ParameterIDs::pumpEnabled))
-    , envelopeMode (rawValue (tree, ParameterIDs::envelopeMode))
-    , envelopeTriggerDb (rawValue (tree, ParameterIDs::envelopeTriggerDb))
-    , envelopeLengthMs (rawValue (tree, ParameterIDs::envelopeLengthMs))
-    , enabled (rawValue (tree, inputParamID (0, ParameterIDs::enabled)))
-    , duckAmount (rawValue (tree, inputParamID (0, ParameterIDs::duckAmount)))
-    , attackTime (rawValue (tree, inputParamID (0, ParameterIDs::attackTime)))
-    , releaseTime (rawValue (tree, inputParamID (0, ParameterIDs::releaseTime)))
-    , releaseShape (rawValue (tree, inputParamID (0, ParameterIDs::releaseShape)))
-    , holdTime (rawValue (tree, inputParamID (0, ParameterIDs::holdTime)))
-    , muteEnabled (rawValue (tree, inputParamID (0, ParameterIDs::muteEnabled)))
-    , muteLength (rawValue (tree, inputParamID (0, ParameterIDs::muteLength)))
-    , bandMode (rawValue (tree, inputParamID (0, ParameterIDs::bandMode)))
-    , bandLowFreq (rawValue (tree, inputParamID (0, ParameterIDs::bandLowFreq)))
-    , bandHighFreq (rawValue (tree, inputParamID (0, ParameterIDs::bandHighFreq)))
-    , releaseSyncEnabled (rawValue (tree, inputParamID (0, ParameterIDs::releaseSyncEnabled)))
-    , releaseSyncDivision (rawValue (tree, inputParamID (0, ParameterIDs::releaseSyncDivision)))
-    , lookahead (rawValue (tree, inputParamID (0, ParameterIDs::lookahead)))
-    , hpEnabled (rawValue (tree, inputParamID (0, ParameterIDs::hpEnabled)))
-    , hpFreq (rawValue (tree, inputParamID (0, ParameterIDs::hpFreq)))
-    , hpSlope (rawValue (tree, inputParamID (0, ParameterIDs::hpSlope)))
-    , lpEnabled (rawValue (tree, inputParamID (0, ParameterIDs::lpEnabled)))
-    , lpFreq (rawValue (tree, inputParamID (0, ParameterIDs::lpFreq)))
-    , lpSlope (rawValue (tree, inputParamID (0, ParameterIDs::lpSlope)))
-{
-}
 
 SunderixAudioProcessor::SunderixAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -112,18 +110,17 @@ void SunderixAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     // The shape keeps its nodes across a prepare; its weights now belong to the new rate.
     shapeWeights.copyFrom (spectralEngine.getShape().getActiveWeights());
 
-    bandModeValue = values.bandMode;
     takeParameterSnapshot();
 
-    readInputSettingsDirectly();
+    // Both engines start from the exact values, whatever the snapshot's jitter threshold kept.
+    inputSettings = readInputSettings();
     fullscaleEngine.configure (inputSettings);
-    configureSpectralEngine();
+    spectralEngine.configure (inputSettings);
     fullscaleEngine.updateLookahead();
     spectralEngine.updateLookahead();
     updateLatency();
 
-    for (auto& frame : spectrumExchange.frames)
-        frame.sampleRate.store ((float) sampleRate);
+    analysis.prepare (sampleRate);
 
     prepared.store (true);
     preparing.store (false);
@@ -132,32 +129,7 @@ void SunderixAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
 void SunderixAudioProcessor::releaseResources()
 {
     prepared.store (false);
-
-    for (auto& frame : spectrumExchange.frames)
-        frame.clear();
-
-    binReductionCleared.fill (true);
-
-    spectrumExchange.duckingDepth.store (0.0f);
-    spectrumExchange.inputDuckingDepth[0].store (0.0f);
-    spectrumExchange.inputBandMode[0].store (0);
-}
-
-void SunderixAudioProcessor::readInputSettingsDirectly()
-{
-    inputSettings.enabled = readBool (values.enabled);
-    inputSettings.duckAmount = read (values.duckAmount) / 100.0f;
-    inputSettings.attackMs = read (values.attackTime);
-    inputSettings.releaseMs = read (values.releaseTime);
-    inputSettings.releaseShape = readIndex (values.releaseShape);
-    inputSettings.holdMs = read (values.holdTime);
-    inputSettings.muteEnabled = readBool (values.muteEnabled);
-    inputSettings.muteLengthMs = read (values.muteLength);
-    inputSettings.lookaheadMs = read (values.lookahead);
-
-    lastBandMode = readIndex (values.bandMode);
-    lastBandLowHz = read (values.bandLowFreq);
-    lastBandHighHz = read (values.bandHighFreq);
+    analysis.reset();
 }
 
 //==============================================================================
@@ -210,22 +182,28 @@ void SunderixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         sidechainActive.store (false);
     }
 
-    float inputDuckingDepth, duckingDepth;
+    DisplayAnalysis::Block published;
 
     if (spectralActive)
     {
         spectralEngine.process (buffer, sidechain, numSamples);
-        inputDuckingDepth = spectralEngine.getInputDuckingDepth();
-        duckingDepth = spectralEngine.getDuckingDepth();
+        published.inputDuckingDepth = spectralEngine.getInputDuckingDepth();
+        published.duckingDepth = spectralEngine.getDuckingDepth();
+        published.binReduction = spectralEngine.getBinReduction();
     }
     else
     {
         fullscaleEngine.process (buffer, sidechain, numSamples);
-        inputDuckingDepth = fullscaleEngine.getInputDuckingDepth();
-        duckingDepth = fullscaleEngine.getDuckingDepth();
+        published.inputDuckingDepth = fullscaleEngine.getInputDuckingDepth();
+        published.duckingDepth = fullscaleEngine.getDuckingDepth();
     }
 
-    publishAnalysis (buffer, sidechain, sidechainPeak, numSamples, inputDuckingDepth, duckingDepth);
+    published.output = buffer.getReadPointer (0);
+    published.sidechain = sidechain;
+    published.sidechainPeak = sidechainPeak;
+    published.numSamples = numSamples;
+    published.bandMode = values.choice<BandMode> (Key::bandMode);
+    analysis.publish (published);
 }
 
 void SunderixAudioProcessor::queryHostTempo()
@@ -251,26 +229,42 @@ void SunderixAudioProcessor::queryHostTempo()
 
 float SunderixAudioProcessor::effectiveReleaseMs() const noexcept
 {
-    if (readBool (values.releaseSyncEnabled) && hostTempoValid.load (std::memory_order_relaxed))
+    if (values.isOn (Key::releaseSyncEnabled) && hostTempoValid.load (std::memory_order_relaxed))
     {
         const auto bpm = hostBpm.load (std::memory_order_relaxed);
 
         if (bpm <= 0.0f)
             return 250.0f;
 
-        const auto division = readIndex (values.releaseSyncDivision);
-        const auto beats = division >= 0 && division < (int) releaseSyncBeats.size() ? releaseSyncBeats[(size_t) division] : 1.0f;
+        const auto division = values.index (Key::releaseSyncDivision);
+        const auto beats = division >= 0 && division < (int) releaseDivisions.size() ? releaseDivisions[(size_t) division].beats : 1.0f;
         return beats * 60000.0f / bpm;
     }
 
-    return read (values.releaseTime);
+    return values.get (Key::releaseTime);
+}
+
+InputSettings SunderixAudioProcessor::readInputSettings() const noexcept
+{
+    InputSettings settings;
+    settings.enabled = values.isOn (Key::enabled);
+    settings.duckAmount = values.get (Key::duckAmount) / 100.0f;
+    settings.attackMs = values.get (Key::attackTime);
+    settings.releaseMs = effectiveReleaseMs();
+    settings.releaseShape = values.choice<ReleaseShape> (Key::releaseShape);
+    settings.holdMs = values.get (Key::holdTime);
+    settings.muteEnabled = values.isOn (Key::muteEnabled);
+    settings.muteLengthMs = values.get (Key::muteLength);
+    settings.lookaheadMs = values.get (Key::lookahead);
+    settings.bandMode = values.choice<BandMode> (Key::bandMode);
+    settings.bandLowHz = values.get (Key::bandLowFreq);
+    settings.bandHighHz = values.get (Key::bandHighFreq);
+    return settings;
 }
 
 void SunderixAudioProcessor::takeParameterSnapshot()
 {
-    auto settingsChanged = false;
-
-    const auto outputGainDb = read (values.outputGain);
+    const auto outputGainDb = values.get (Key::outputGain);
 
     if (changed (outputGainDb, lastOutputGainDb, 0.001f))
     {
@@ -280,23 +274,21 @@ void SunderixAudioProcessor::takeParameterSnapshot()
         spectralEngine.setOutputGain (gain);
     }
 
-    fullscaleEngine.setPumpEnabled (readBool (values.pumpEnabled));
+    fullscaleEngine.setPumpEnabled (values.isOn (Key::pumpEnabled));
 
-    const auto envelopeOn = readBool (values.envelopeMode);
+    const auto envelopeOn = values.isOn (Key::envelopeMode);
     fullscaleEngine.setEnvelopeModeEnabled (envelopeOn);
 
     auto spectralJustEnabled = false;
-    const auto wantSpectral = ! envelopeOn;
 
-    if (wantSpectral != spectralActive)
+    if (envelopeOn == spectralActive)
     {
-        spectralActive = wantSpectral;
+        spectralActive = ! envelopeOn;
 
         if (spectralActive)
         {
             spectralJustEnabled = true;
             spectralResetPending.store (true);
-            spectralConfigurePending = true;
         }
         else
         {
@@ -306,92 +298,29 @@ void SunderixAudioProcessor::takeParameterSnapshot()
         updateLatency();
     }
 
-    const auto spectralConfigure = spectralConfigurePending;
+    fullscaleEngine.setTriggerThreshold (std::pow (10.0f, values.get (Key::envelopeTriggerDb) / 20.0f));
+    fullscaleEngine.getGainEnvelope().followLength (values.at (Key::envelopeLengthMs));
 
-    fullscaleEngine.setTriggerThreshold (std::pow (10.0f, read (values.envelopeTriggerDb) / 20.0f));
-    if (values.envelopeLengthMs != nullptr)
-        fullscaleEngine.getGainEnvelope().followLength (*values.envelopeLengthMs);
-
-    auto update = [&settingsChanged] (auto& field, auto newValue, float threshold)
-    {
-        if (changed ((float) field, (float) newValue, threshold))
-        {
-            field = newValue;
-            settingsChanged = true;
-        }
-    };
-
-    auto updateExact = [&settingsChanged] (auto& field, auto newValue)
-    {
-        if (field != newValue)
-        {
-            field = newValue;
-            settingsChanged = true;
-        }
-    };
-
-    updateExact (inputSettings.enabled, readBool (values.enabled));
-    update (inputSettings.duckAmount, read (values.duckAmount) / 100.0f, 0.001f);
-    update (inputSettings.attackMs, read (values.attackTime), 0.001f);
-    update (inputSettings.releaseMs, effectiveReleaseMs(), 0.001f);
-    updateExact (inputSettings.releaseShape, readIndex (values.releaseShape));
-    update (inputSettings.holdMs, read (values.holdTime), 0.001f);
-    updateExact (inputSettings.muteEnabled, readBool (values.muteEnabled));
-    update (inputSettings.muteLengthMs, read (values.muteLength), 0.001f);
-    update (inputSettings.lookaheadMs, read (values.lookahead), 0.001f);
+    const auto settingsChanged = followSettings (inputSettings, readInputSettings());
 
     updateSidechainFilters (fullscaleEngine.getConditioner());
     updateSidechainFilters (spectralEngine.getConditioner());
 
-    const auto bandMode = readIndex (values.bandMode);
-    const auto bandLow = read (values.bandLowFreq);
-    const auto bandHigh = read (values.bandHighFreq);
-    auto configureSpectral = settingsChanged || spectralJustEnabled || spectralConfigure;
-
-    if (bandMode != lastBandMode || changed (bandLow, lastBandLowHz, 0.1f) || changed (bandHigh, lastBandHighHz, 0.1f))
-    {
-        lastBandMode = bandMode;
-        lastBandLowHz = bandLow;
-        lastBandHighHz = bandHigh;
-        configureSpectral = true;
-    }
-
     if (envelopeOn)
         fullscaleEngine.configure (inputSettings);
 
-    if (configureSpectral)
-        configureSpectralEngine();
-
-    if (spectralConfigure)
-        spectralConfigurePending = false;
+    if (settingsChanged || spectralJustEnabled)
+        spectralEngine.configure (inputSettings);
 
     fullscaleEngine.updateLookahead();
     spectralEngine.updateLookahead();
     updateLatency();
 }
 
-void SunderixAudioProcessor::updateSidechainFilters (SidechainConditioner& conditioner) noexcept
+void SunderixAudioProcessor::updateSidechainFilters (SidechainConditioner& conditioner) const noexcept
 {
-    conditioner.setHighPass (readBool (values.hpEnabled), read (values.hpFreq), readIndex (values.hpSlope));
-    conditioner.setLowPass (readBool (values.lpEnabled), read (values.lpFreq), readIndex (values.lpSlope));
-}
-
-void SunderixAudioProcessor::configureSpectralEngine() noexcept
-{
-    SpectralEngine::Settings settings;
-    settings.duckAmount = inputSettings.duckAmount;
-    settings.attackMs = inputSettings.attackMs;
-    settings.releaseMs = inputSettings.releaseMs;
-    settings.holdMs = inputSettings.holdMs;
-    settings.releaseShape = inputSettings.releaseShape;
-    settings.enabled = inputSettings.enabled;
-    settings.muteEnabled = inputSettings.muteEnabled;
-    settings.muteLengthMs = inputSettings.muteLengthMs;
-    settings.bandMode = lastBandMode;
-    settings.bandLowHz = lastBandLowHz;
-    settings.bandHighHz = lastBandHighHz;
-    settings.lookaheadMs = inputSettings.lookaheadMs;
-    spectralEngine.configure (settings);
+    conditioner.setHighPass (values.isOn (Key::hpEnabled), values.get (Key::hpFreq), values.choice<FilterSlope> (Key::hpSlope));
+    conditioner.setLowPass (values.isOn (Key::lpEnabled), values.get (Key::lpFreq), values.choice<FilterSlope> (Key::lpSlope));
 }
 
 void SunderixAudioProcessor::updateLatency()
@@ -401,110 +330,6 @@ void SunderixAudioProcessor::updateLatency()
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
-}
-
-//==============================================================================
-bool SunderixAudioProcessor::collectSpectrum (std::array<float, 2 * analysisSize>& fifo,
-                                              int& fill,
-                                              const float* samples,
-                                              int numSamples,
-                                              SpectrumFrame::Bins& magnitudes) noexcept
-{
-    auto completed = false;
-
-    for (int n = 0; n < numSamples; ++n)
-    {
-        if (fill < analysisSize)
-            fifo[(size_t) fill++] = samples[n];
-
-        if (fill == analysisSize)
-        {
-            analysisWindow.multiplyWithWindowingTable (fifo.data(), (size_t) analysisSize);
-            analysisFft.performFrequencyOnlyForwardTransform (fifo.data(), true);
-
-            for (size_t k = 0; k < (size_t) spectrumNumBins; ++k)
-                magnitudes.set (k, fifo[k] * (1.0f / (float) analysisSize));
-
-            completed = true;
-            fill = 0;
-        }
-    }
-
-    return completed;
-}
-
-void SunderixAudioProcessor::publishAnalysis (const juce::AudioBuffer<float>& buffer,
-                                              const float* sidechain,
-                                              float sidechainBlockPeak,
-                                              int numSamples,
-                                              float inputDuckingDepth,
-                                              float duckingDepth) noexcept
-{
-    latestReduction.store ({ inputDuckingDepth, duckingDepth }, std::memory_order_relaxed);
-
-    auto& exchange = spectrumExchange;
-    const auto w = 1 - exchange.publishedFrame.load();
-    auto& frame = exchange.frames[(size_t) w];
-    frame.sampleRate.store ((float) currentSampleRate);
-
-    exchange.duckingDepth.store (duckingDepth);
-    exchange.inputDuckingDepth[0].store (inputDuckingDepth);
-    exchange.inputBandMode[0].store (bandModeValue != nullptr ? (int) bandModeValue->load() : 0);
-
-    // A frame whose reduction is already all zero need not be cleared again every block.
-    auto& reductionCleared = binReductionCleared[(size_t) w];
-
-    if (spectralActive)
-    {
-        frame.binReduction.copyFrom (spectralEngine.getBinReduction());
-        reductionCleared = false;
-    }
-    else if (! reductionCleared)
-    {
-        frame.binReduction.fill (0.0f);
-        reductionCleared = true;
-    }
-
-    if (collectSpectrum (outputFifo, outputFifoFill, buffer.getReadPointer (0), numSamples, frame.outputMagnitudes))
-        outputSpectrumReady = true;
-
-    const auto source = analysisInputIndex.load();
-
-    if (source != lastAnalysisInputIndex)
-    {
-        lastAnalysisInputIndex = source;
-        outputFifo.fill (0.0f);
-        sidechainFifo.fill (0.0f);
-        outputFifoFill = 0;
-        sidechainFifoFill = 0;
-        outputSpectrumReady = false;
-        sidechainSpectrumReady = false;
-        frame.sidechainMagnitudes.fill (0.0f);
-    }
-
-    frame.sidechainSource.store (source);
-
-    const auto sidechainAnalysed = source == 0 && sidechain != nullptr;
-    auto peak = 0.0f;
-
-    if (sidechainAnalysed)
-    {
-        if (collectSpectrum (sidechainFifo, sidechainFifoFill, sidechain, numSamples, frame.sidechainMagnitudes))
-            sidechainSpectrumReady = true;
-
-        peak = sidechainBlockPeak;
-    }
-
-    exchange.sidechainPeak.store (peak);
-    exchange.currentGain.store (1.0f - duckingDepth);
-
-    if (outputSpectrumReady && (sidechainSpectrumReady || ! sidechainAnalysed))
-    {
-        exchange.publishedFrame.store (w);
-        exchange.frameCounter.fetch_add (1);
-        outputSpectrumReady = false;
-        sidechainSpectrumReady = false;
-    }
 }
 
 juce::AudioProcessorEditor* SunderixAudioProcessor::createEditor()

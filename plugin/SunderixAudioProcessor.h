@@ -1,16 +1,14 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
+#include "engine/DisplayAnalysis.h"
 #include "engine/FullscaleEngine.h"
 #include "engine/InputSettings.h"
-#include "engine/ReductionSlot.h"
 #include "engine/SpectralEngine.h"
-#include "engine/SpectrumExchange.h"
+#include "model/ParameterTable.h"
 #include "model/ShapeWeightTable.h"
 
-#include <array>
 #include <atomic>
 
 namespace Sunderix
@@ -24,7 +22,6 @@ class SunderixAudioProcessor : public juce::AudioProcessor
 public:
     /** The spectral engine's analysis length: the fixed part of its latency. */
     static constexpr int spectralLatencySamples = SpectralEngine::fftSize;
-    static constexpr int analysisSize = 2048;
 
     SunderixAudioProcessor();
     ~SunderixAudioProcessor() override;
@@ -64,18 +61,18 @@ public:
     GainEnvelope& getGainEnvelope() noexcept { return fullscaleEngine.getGainEnvelope(); }
     SpectralShape& getSpectralShape() noexcept { return spectralEngine.getShape(); }
     ShapeWeightTable& getShapeWeights() noexcept { return shapeWeights; }
-    const SpectrumExchange& getSpectrumExchange() const noexcept { return spectrumExchange; }
+    const SpectrumExchange& getSpectrumExchange() const noexcept { return analysis.getExchange(); }
 
     /** The reduction values of the latest processed block. */
-    ReductionSlot getLatestReduction() const noexcept { return latestReduction.load (std::memory_order_relaxed); }
+    ReductionSlot getLatestReduction() const noexcept { return analysis.getLatestReduction(); }
     bool isSidechainConnected() const noexcept { return sidechainConnected.load(); }
     bool isSidechainActive() const noexcept { return sidechainActive.load(); }
 
     // Message side only, like the session that saves it.
     const juce::String& getSidechainLabel() const noexcept { return sidechainLabel; }
     void setSidechainLabel (const juce::String& newLabel) { sidechainLabel = newLabel; }
-    int getAnalysisInputIndex() const noexcept { return analysisInputIndex.load(); }
-    void setAnalysisInputIndex (int newIndex) noexcept { analysisInputIndex.store (newIndex); }
+    int getAnalysisInputIndex() const noexcept { return analysis.getInputIndex(); }
+    void setAnalysisInputIndex (int newIndex) noexcept { analysis.setInputIndex (newIndex); }
 
     /** How many session blocks have been restored so far, so that an open window can notice a
         restore (a reopened project, a preset) and show the restored shape.
@@ -93,46 +90,11 @@ public:
     void updateLatency();
 
 private:
-    /** The parameters' value atomics, looked up once so that no block searches by string. */
-    struct ParameterValues
-    {
-        explicit ParameterValues (juce::AudioProcessorValueTreeState& tree);
-
-        std::atomic<float>* outputGain;
-        std::atomic<float>* pumpEnabled;
-        std::atomic<float>* envelopeMode;
-        std::atomic<float>* envelopeTriggerDb;
-        std::atomic<float>* envelopeLengthMs;
-        std::atomic<float>* enabled;
-        std::atomic<float>* duckAmount;
-        std::atomic<float>* attackTime;
-        std::atomic<float>* releaseTime;
-        std::atomic<float>* releaseShape;
-        std::atomic<float>* holdTime;
-        std::atomic<float>* muteEnabled;
-        std::atomic<float>* muteLength;
-        std::atomic<float>* bandMode;
-        std::atomic<float>* bandLowFreq;
-        std::atomic<float>* bandHighFreq;
-        std::atomic<float>* releaseSyncEnabled;
-        std::atomic<float>* releaseSyncDivision;
-        std::atomic<float>* lookahead;
-        std::atomic<float>* hpEnabled;
-        std::atomic<float>* hpFreq;
-        std::atomic<float>* hpSlope;
-        std::atomic<float>* lpEnabled;
-        std::atomic<float>* lpFreq;
-        std::atomic<float>* lpSlope;
-    };
-
     void queryHostTempo();
     void takeParameterSnapshot();
-    void readInputSettingsDirectly();
-    void updateSidechainFilters (SidechainConditioner& conditioner) noexcept;
-    void configureSpectralEngine() noexcept;
+    InputSettings readInputSettings() const noexcept;
+    void updateSidechainFilters (SidechainConditioner& conditioner) const noexcept;
     float effectiveReleaseMs() const noexcept;
-    void publishAnalysis (const juce::AudioBuffer<float>& buffer, const float* sidechain, float sidechainBlockPeak, int numSamples, float inputDuckingDepth, float duckingDepth) noexcept;
-    bool collectSpectrum (std::array<float, 2 * analysisSize>& fifo, int& fill, const float* samples, int numSamples, SpectrumFrame::Bins& magnitudes) noexcept;
 
     // Threads. The audio thread runs processBlock. The message side is the host's message
     // thread and JUCE's, where the window's timers run: construction, prepareToPlay,
@@ -148,55 +110,29 @@ private:
     // The parameters' values are JUCE's atomics: the host, the window and a restore write them,
     // the snapshot loads them (values).
     juce::AudioProcessorValueTreeState parameters;
-    ParameterValues values { parameters };
+    const ParameterReferences values { parameters };
 
     // One owner at a time: the audio thread while prepared, otherwise prepareToPlay or a
     // restore. The window reaches only the spectral engine's shape, on the message side (below).
     FullscaleEngine fullscaleEngine;
     SpectralEngine spectralEngine;
 
-    // The snapshot's own state, with the engines' owner.
+    // The snapshot's own state, with the engines' owner: the settings both engines run with.
     bool spectralActive = false;
-    std::atomic<bool> spectralResetPending { false };
-    bool spectralConfigurePending = false;
-    std::atomic<bool> fullscaleResetPending { false };
     InputSettings inputSettings;
     float lastOutputGainDb = 0.0f;
-    int lastBandMode = 0;
-    float lastBandLowHz = 0.0f, lastBandHighHz = 0.0f;
+    double currentSampleRate = 44100.0;
 
-    // The audio thread stores the block's pair in one store; the meter's and the node's timers
-    // load it.
-    std::atomic<ReductionSlot> latestReduction { ReductionSlot {} };
-    static_assert (std::atomic<ReductionSlot>::is_always_lock_free);
+    // A restore stores them, the audio thread takes them before its next block (exchange).
+    std::atomic<bool> spectralResetPending { false };
+    std::atomic<bool> fullscaleResetPending { false };
 
-    // Audio thread writes, the analyser's timer reads: a double buffer with an index flip whose
-    // payload is atomic (see SpectrumExchange). prepareToPlay and releaseResources clear it while
-    // no block runs.
-    SpectrumExchange spectrumExchange;
+    // Audio thread publishes, the window's timers read, by the rules inside.
+    DisplayAnalysis analysis;
 
     // Message side writes (a window edit, a restore, a prepare), the audio thread reads once a
     // transform hop: a double buffer with an index flip (see ShapeWeightTable).
     ShapeWeightTable shapeWeights;
-
-    // Audio thread only: the display analysis's transform and collecting rings.
-    juce::dsp::FFT analysisFft { 11 };
-    juce::dsp::WindowingFunction<float> analysisWindow { (size_t) analysisSize, juce::dsp::WindowingFunction<float>::blackmanHarris, true };
-    std::array<float, 2 * analysisSize> outputFifo {};
-    int outputFifoFill = 0;
-    std::array<float, 2 * analysisSize> sidechainFifo {};
-    int sidechainFifoFill = 0;
-    int lastAnalysisInputIndex = -1;
-    bool outputSpectrumReady = false, sidechainSpectrumReady = false;
-    // Audio thread; releaseResources resets it while no block runs.
-    std::array<bool, 2> binReductionCleared { { true, true } };
-
-    // The window stores which input the analyser shows; the audio thread loads it once a block.
-    std::atomic<int> analysisInputIndex { 0 };
-
-    // Set by prepareToPlay before the host starts blocks, then only read by the audio thread.
-    std::atomic<float>* bandModeValue = nullptr;
-    double currentSampleRate = 44100.0;
 
     // Message side writes; processBlock loads it and writes silence while a prepare runs.
     std::atomic<bool> preparing { false };

@@ -7,6 +7,7 @@
 #include <vector>
 
 using Sunderix::DuckingEnvelope;
+using Sunderix::ReleaseShape;
 
 namespace
 {
@@ -15,7 +16,7 @@ DuckingEnvelope makeEnvelope (double sampleRate, float duckAmount, float attackM
     DuckingEnvelope envelope;
     envelope.prepare (sampleRate);
     envelope.setEnabled (true);
-    envelope.configure (duckAmount, attackMs, releaseMs, holdMs, releaseShape);
+    envelope.configure (duckAmount, attackMs, releaseMs, holdMs, static_cast<ReleaseShape> (releaseShape));
     return envelope;
 }
 
@@ -117,7 +118,7 @@ TEST (DuckingEnvelope, ReleaseReturnsFromWhereItBeganWhenTheDepthChangesMeanwhil
 
     // Deeper and longer settings during the hold: the hold runs on, and the release starts
     // from the gain it finds (0.5), over the new length.
-    envelope.configure (0.9f, 0.0f, 20.0f, 10.0f, 0);
+    envelope.configure (0.9f, 0.0f, 20.0f, 10.0f, ReleaseShape::linear);
 
     for (int j = 2; j < 480; ++j)
         ASSERT_EQ (envelope.process (0.0f), 0.5f) << "hold sample " << j;
@@ -184,19 +185,19 @@ TEST (DuckingEnvelope, ReleaseCurvesMatchTheirClosedForms)
 {
     for (int shape = 0; shape <= 5; ++shape)
     {
-        EXPECT_EQ (DuckingEnvelope::releaseCurve (shape, 0.0f), 0.0f) << shape;
+        EXPECT_EQ (DuckingEnvelope::releaseCurve (static_cast<ReleaseShape> (shape), 0.0f), 0.0f) << shape;
 
         for (const float h : {0.25f, 0.5f, 0.75f})
-            EXPECT_NEAR (DuckingEnvelope::releaseCurve (shape, h), closedFormCurve (shape, h), 2.0e-6) << "shape " << shape << ", h " << h;
+            EXPECT_NEAR (DuckingEnvelope::releaseCurve (static_cast<ReleaseShape> (shape), h), closedFormCurve (shape, h), 2.0e-6) << "shape " << shape << ", h " << h;
     }
 
     // Hold+Release stays flat for the first 30 % of the release.
     for (const float h : {0.05f, 0.2f, 0.29f})
-        EXPECT_EQ (DuckingEnvelope::releaseCurve (4, h), 0.0f) << h;
+        EXPECT_EQ (DuckingEnvelope::releaseCurve (ReleaseShape::holdRelease, h), 0.0f) << h;
 
     // Unknown indices are linear.
     for (const int shape : {-1, 6, 100})
-        EXPECT_EQ (DuckingEnvelope::releaseCurve (shape, 0.4f), 0.4f) << shape;
+        EXPECT_EQ (DuckingEnvelope::releaseCurve (static_cast<ReleaseShape> (shape), 0.4f), 0.4f) << shape;
 }
 
 TEST (DuckingEnvelope, ReleaseFollowsTheChosenCurveFromWhereItBegan)
@@ -319,7 +320,7 @@ TEST (DuckingEnvelope, DepthBelowOneThousandthBypasses)
         ASSERT_EQ (envelope.getGain(), 0.5f);
         const float levelBefore = envelope.getLevel();
 
-        envelope.configure (duckAmount, 0.0f, 35.0f, 0.0f, 0);
+        envelope.configure (duckAmount, 0.0f, 35.0f, 0.0f, ReleaseShape::linear);
         EXPECT_EQ (envelope.process (0.8f), 1.0f) << duckAmount;
         EXPECT_EQ (envelope.getGain(), 1.0f) << duckAmount;
         EXPECT_EQ (envelope.getLevel(), levelBefore) << duckAmount;

@@ -12,6 +12,7 @@
 #include <vector>
 
 using Sunderix::BiquadSection;
+using Sunderix::FilterSlope;
 using Sunderix::SidechainConditioner;
 
 namespace
@@ -207,9 +208,9 @@ TEST (SidechainConditioner, SlopeIndexSetsTheSectionsRunInTheChain)
         auto conditioner = makeConditioner (sampleRate);
 
         if (c.highPass)
-            conditioner.setHighPass (true, 1000.0f, c.slope);
+            conditioner.setHighPass (true, 1000.0f, static_cast<FilterSlope> (c.slope));
         else
-            conditioner.setLowPass (true, 1000.0f, c.slope);
+            conditioner.setLowPass (true, 1000.0f, static_cast<FilterSlope> (c.slope));
 
         // At the corner every section passes 1/sqrt(2); the DC blocker adds well under 0.1 % at 1 kHz.
         const auto levels = runSine (conditioner, 0.5, 1000.0, sampleRate, 9600, 48);
@@ -237,7 +238,7 @@ TEST (SidechainConditioner, DcBlockerPoleFollowsTheSampleRateAndStaysInRange)
 TEST (SidechainConditioner, CompensationIsUnityWhenTheFilterLeavesTheSignalAlone)
 {
     auto conditioner = makeConditioner (48000.0);
-    conditioner.setHighPass (true, 20.0f, 0);
+    conditioner.setHighPass (true, 20.0f, FilterSlope::db12);
 
     const auto levels = runSine (conditioner, 0.5, 1000.0, 48000.0, 24000, 480);
 
@@ -249,7 +250,7 @@ TEST (SidechainConditioner, CompensationGivesBackAtMostTwentyDecibels)
 {
     const double sampleRate = 48000.0;
     auto conditioner = makeConditioner (sampleRate);
-    conditioner.setHighPass (true, 2000.0f, 2);
+    conditioner.setHighPass (true, 2000.0f, FilterSlope::db48);
 
     UncompensatedChain reference (SidechainConditioner::designHighPass (2000.0, sampleRate), 4, conditioner.getDcCoef());
     int compared = 0;
@@ -279,7 +280,7 @@ TEST (SidechainConditioner, CompensationNeverAttenuates)
     // filtered level mostly exceeds the input's; the output is then the filtered signal as it is.
     const double sampleRate = 48000.0;
     auto conditioner = makeConditioner (sampleRate);
-    conditioner.setHighPass (true, 20.0f, 0);
+    conditioner.setHighPass (true, 20.0f, FilterSlope::db12);
 
     UncompensatedChain reference (SidechainConditioner::designHighPass (20.0, sampleRate), 1, conditioner.getDcCoef());
     int louder = 0;
@@ -321,8 +322,8 @@ TEST (SidechainConditioner, WithBothFiltersOffTheSamplePassesUntouched)
 
     runAndCompare();
 
-    conditioner.setHighPass (true, 2000.0f, 2);
-    conditioner.setLowPass (true, 5000.0f, 1);
+    conditioner.setHighPass (true, 2000.0f, FilterSlope::db48);
+    conditioner.setLowPass (true, 5000.0f, FilterSlope::db24);
     EXPECT_TRUE (conditioner.isActive());
 
     for (int i = 0; i < 480; ++i)
@@ -330,9 +331,9 @@ TEST (SidechainConditioner, WithBothFiltersOffTheSamplePassesUntouched)
 
     EXPECT_NE (conditioner.process (0.3f), 0.3f);
 
-    conditioner.setHighPass (false, 2000.0f, 2);
+    conditioner.setHighPass (false, 2000.0f, FilterSlope::db48);
     EXPECT_TRUE (conditioner.isActive());
-    conditioner.setLowPass (false, 5000.0f, 1);
+    conditioner.setLowPass (false, 5000.0f, FilterSlope::db24);
     EXPECT_FALSE (conditioner.isActive());
 
     runAndCompare();
@@ -359,23 +360,23 @@ TEST (SidechainConditioner, RedesignsOnlyOnARealChange)
                          Case{false, 10000.0f, 2, true}})
     {
         auto conditioner = makeConditioner (48000.0);
-        const bool redesigned = c.highPass ? conditioner.setHighPass (true, c.frequency, c.slope)
-                                           : conditioner.setLowPass (true, c.frequency, c.slope);
+        const bool redesigned = c.highPass ? conditioner.setHighPass (true, c.frequency, static_cast<FilterSlope> (c.slope))
+                                           : conditioner.setLowPass (true, c.frequency, static_cast<FilterSlope> (c.slope));
 
         EXPECT_EQ (redesigned, c.redesigns) << c.frequency << " Hz, slope index " << c.slope;
         EXPECT_TRUE (conditioner.isActive()) << "the switch is copied either way";
 
         const float stored = c.highPass ? conditioner.getHighPassFrequency() : conditioner.getLowPassFrequency();
-        const int storedSlope = c.highPass ? conditioner.getHighPassSlope() : conditioner.getLowPassSlope();
+        const auto storedSlope = (int) (c.highPass ? conditioner.getHighPassSlope() : conditioner.getLowPassSlope());
         EXPECT_EQ (stored, c.redesigns ? c.frequency : (c.highPass ? 100.0f : 10000.0f)) << c.frequency;
         EXPECT_EQ (storedSlope, c.slope);
     }
 
     // Small steps are measured against the last design, so they cannot creep by unnoticed.
     auto conditioner = makeConditioner (48000.0);
-    EXPECT_FALSE (conditioner.setHighPass (true, 100.06f, 0));
-    EXPECT_TRUE (conditioner.setHighPass (true, 100.12f, 0));
-    EXPECT_FALSE (conditioner.setHighPass (true, 100.12f, 0));
+    EXPECT_FALSE (conditioner.setHighPass (true, 100.06f, FilterSlope::db12));
+    EXPECT_TRUE (conditioner.setHighPass (true, 100.12f, FilterSlope::db12));
+    EXPECT_FALSE (conditioner.setHighPass (true, 100.12f, FilterSlope::db12));
 }
 
 TEST (SidechainConditioner, CornerIsLimitedBelowNyquist)
@@ -396,8 +397,8 @@ TEST (SidechainConditioner, CornerIsLimitedBelowNyquist)
     // The chain designs with the clamped corner too: a 20 kHz low-pass at 32 kHz is the 15968 Hz one.
     auto tooHigh = makeConditioner (32000.0);
     auto limit = makeConditioner (32000.0);
-    tooHigh.setLowPass (true, 20000.0f, 2);
-    limit.setLowPass (true, 15968.0f, 2);
+    tooHigh.setLowPass (true, 20000.0f, FilterSlope::db48);
+    limit.setLowPass (true, 15968.0f, FilterSlope::db48);
 
     for (int i = 0; i < 3200; ++i)
     {
@@ -418,8 +419,8 @@ TEST (SidechainConditioner, NonFiniteSamplesCountAsSilence)
 
     for (auto* c : {&conditioner, &reference})
     {
-        c->setHighPass (true, 200.0f, 1);
-        c->setLowPass (true, 5000.0f, 2);
+        c->setHighPass (true, 200.0f, FilterSlope::db24);
+        c->setLowPass (true, 5000.0f, FilterSlope::db48);
     }
 
     // 20 ms of sine, 2 ms of bad samples, then 20 ms of sine again.

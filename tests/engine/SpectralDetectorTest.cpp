@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+using Sunderix::ReleaseShape;
 using Sunderix::SpectralDetector;
 
 namespace
@@ -41,7 +42,7 @@ TEST (SpectralDetector, ReleaseCurvesDifferFromTheBroadbandOnes)
     };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (SpectralDetector::releaseCurve (c.shape, c.h), c.expected) << "shape " << c.shape;
+        EXPECT_FLOAT_EQ (SpectralDetector::releaseCurve (static_cast<ReleaseShape> (c.shape), c.h), c.expected) << "shape " << c.shape;
 }
 
 TEST (SpectralDetector, ActiveBinsGoToFullReductionWhileTheFrameIsLoud)
@@ -50,7 +51,7 @@ TEST (SpectralDetector, ActiveBinsGoToFullReductionWhileTheFrameIsLoud)
     detector.prepare (48000.0);
 
     const auto loud = frameWith ({ { 10, 2.0f }, { 11, 0.01f }, { 12, 0.001f } });
-    detector.update (0, loud.data(), 0.0f, 35.0f, 0.0f, 1);
+    detector.update (0, loud.data(), 0.0f, 35.0f, 0.0f, ReleaseShape::exponential);
 
     EXPECT_FLOAT_EQ (detector.getReduction (0, 10), 1.0f);
     EXPECT_FLOAT_EQ (detector.getReduction (0, 11), 1.0f) << "above 0.003 counts, whatever its level";
@@ -70,14 +71,14 @@ TEST (SpectralDetector, AttackBlendsTowardFullReduction)
     const auto loud = frameWith ({ { 10, 2.0f } });
 
     // 10 ms is less than one frame, so the blend uses one frame; 20 ms is about two.
-    detector.update (0, loud.data(), 10.0f, 35.0f, 0.0f, 1);
+    detector.update (0, loud.data(), 10.0f, 35.0f, 0.0f, ReleaseShape::exponential);
     EXPECT_NEAR (detector.getReduction (0, 10), 1.0f - std::exp (-2.2f), 1.0e-6f);
 
     detector.reset();
-    detector.update (0, loud.data(), 20.0f, 35.0f, 0.0f, 1);
+    detector.update (0, loud.data(), 20.0f, 35.0f, 0.0f, ReleaseShape::exponential);
     const auto c = 1.0f - std::exp (-2.2f / (20.0f * (48000.0f / 512.0f) / 1000.0f));
     EXPECT_NEAR (detector.getReduction (0, 10), c, 1.0e-6f);
-    detector.update (0, loud.data(), 20.0f, 35.0f, 0.0f, 1);
+    detector.update (0, loud.data(), 20.0f, 35.0f, 0.0f, ReleaseShape::exponential);
     EXPECT_NEAR (detector.getReduction (0, 10), c + (1.0f - c) * c, 1.0e-6f);
 }
 
@@ -87,23 +88,23 @@ TEST (SpectralDetector, HoldsThenReleasesTheWholeFrameAlongTheCurve)
     SpectralDetector detector;
     detector.prepare (48000.0);
     const auto loud = frameWith ({ { 10, 2.0f } });
-    detector.update (0, loud.data(), 0.0f, 100.0f, 30.0f, 0);
+    detector.update (0, loud.data(), 0.0f, 100.0f, 30.0f, ReleaseShape::linear);
 
     const auto holdFrames = (int) (frameRate * 30.0f / 1000.0f);
 
     for (int i = 0; i < holdFrames; ++i)
     {
-        detector.update (0, silence.data(), 0.0f, 100.0f, 30.0f, 0);
+        detector.update (0, silence.data(), 0.0f, 100.0f, 30.0f, ReleaseShape::linear);
         ASSERT_FLOAT_EQ (detector.getReduction (0, 10), 1.0f) << "hold frame " << i;
         ASSERT_FLOAT_EQ (detector.getActivity (0, 10), 0.0f);
     }
 
     const auto releaseFrames = (int) (frameRate * 100.0f / 1000.0f);
-    detector.update (0, silence.data(), 0.0f, 100.0f, 30.0f, 0);
+    detector.update (0, silence.data(), 0.0f, 100.0f, 30.0f, ReleaseShape::linear);
     EXPECT_NEAR (detector.getReduction (0, 10), 1.0f - 1.0f / (float) releaseFrames, 1.0e-6f);
 
     for (int i = 1; i < releaseFrames; ++i)
-        detector.update (0, silence.data(), 0.0f, 100.0f, 30.0f, 0);
+        detector.update (0, silence.data(), 0.0f, 100.0f, 30.0f, ReleaseShape::linear);
 
     EXPECT_FALSE (detector.isActive (0));
     EXPECT_FLOAT_EQ (detector.getReduction (0, 10), 0.0f);
@@ -114,7 +115,7 @@ TEST (SpectralDetector, AQuietFrameBelowTheActivityThresholdDoesNotRetrigger)
     SpectralDetector detector;
     detector.prepare (44100.0);
     const auto faint = frameWith ({ { 10, 0.4f } });   // no bin above 0.5
-    detector.update (0, faint.data(), 0.0f, 35.0f, 0.0f, 1);
+    detector.update (0, faint.data(), 0.0f, 35.0f, 0.0f, ReleaseShape::exponential);
     EXPECT_FALSE (detector.isActive (0));
     EXPECT_FLOAT_EQ (detector.getReduction (0, 10), 0.0f);
 }

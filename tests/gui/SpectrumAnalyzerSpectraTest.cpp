@@ -237,7 +237,7 @@ TEST (SpectrumAnalyzer, FullscaleModeDrawsTheDepthBarBeforeTheFirstFrame)
     Sunderix::SunderixAudioProcessor processor;
     Sunderix::SpectrumExchange exchange;
     exchange.frames[0].sampleRate = 0.0f;
-    exchange.inputBandMode[0].store (1);
+    exchange.inputBandMode[0].store (Sunderix::BandMode::fullscale);
     exchange.inputDuckingDepth[0].store (0.5f);
 
     Sunderix::SpectrumAnalyzer analyzer;

@@ -204,7 +204,7 @@ TEST (PublishedAnalysis, TheSidechainIsAnalysedAndFlagged)
     EXPECT_TRUE (harness.processor.isSidechainActive());
     EXPECT_GT (harness.processor.getLatestReduction().duckingDepth, 0.9f);
     EXPECT_NEAR (exchange.currentGain.load(), 1.0f - exchange.duckingDepth.load(), 1.0e-6f);
-    EXPECT_EQ (exchange.inputBandMode[0].load(), 1);
+    EXPECT_EQ (exchange.inputBandMode[0].load(), Sunderix::BandMode::fullscale);
 }
 
 TEST (PublishedAnalysis, ChangingTheAnalysedInputStopsTheSidechainSpectrumAndRestartsCollection)
@@ -244,7 +244,7 @@ TEST (PublishedAnalysis, ReleaseClearsWhatReadersSee)
     }
 
     EXPECT_EQ (exchange.duckingDepth.load(), 0.0f);
-    EXPECT_EQ (exchange.inputBandMode[0].load(), 0);
+    EXPECT_EQ (exchange.inputBandMode[0].load(), Sunderix::BandMode::spectral);
 }
 
 //==============================================================================

@@ -90,8 +90,8 @@ juce::String describeEngine (juce::AudioProcessor& processor)
     if (ParameterText::getPlainValue (processor, ParameterIDs::envelopeMode) > 0.5f)
         return "envelope mode (fullscale engine)";
 
-    const auto bandMode = (int) ParameterText::getPlainValue (processor, inputParamID (0, ParameterIDs::bandMode));
-    return bandMode == SpectralEngine::bandModeSpectral ? "spectral engine, Spectral band mode" : "spectral engine, Fullscale band mode";
+    const auto bandMode = (BandMode) (int) ParameterText::getPlainValue (processor, inputParamID (0, ParameterIDs::bandMode));
+    return bandMode == BandMode::spectral ? "spectral engine, Spectral band mode" : "spectral engine, Fullscale band mode";
 }
 
 } // namespace

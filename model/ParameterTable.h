@@ -1,0 +1,118 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "model/ParameterChoices.h"
+#include "model/ParameterIDs.h"
+
+#include <array>
+#include <atomic>
+
+namespace Sunderix
+{
+/** Every host parameter, in the order the host shows them. Saved projects and automation lanes
+    depend on that order: a new parameter goes at the end.
+*/
+enum class ParameterKey
+{
+    outputGain,
+    spectralMode,
+    pumpEnabled,
+    absoluteZero,
+    envelopeMode,
+    envelopeTriggerDb,
+    envelopeLengthMs,
+    enabled,
+    duckAmount,
+    attackTime,
+    releaseTime,
+    releaseShape,
+    holdTime,
+    inputAbsoluteZero,
+    muteEnabled,
+    muteLength,
+    bandMode,
+    bandLowFreq,
+    bandHighFreq,
+    releaseSyncEnabled,
+    releaseSyncDivision,
+    lookahead,
+    hpEnabled,
+    hpFreq,
+    hpSlope,
+    lpEnabled,
+    lpFreq,
+    lpSlope,
+    count
+};
+
+/** The number of host parameters the plug-in exposes. */
+inline constexpr int numParameters = (int) ParameterKey::count;
+
+/** One row of the parameter table: everything the host and the window know of a parameter. */
+struct ParameterRow
+{
+    enum class Type
+    {
+        floating,
+        toggle,
+        choice
+    };
+
+    ParameterKey key;
+    /** A global ID, or an input's suffix (see inputParamID) when perInput is set. */
+    const char* id;
+    bool perInput;
+    /** The name; an input's parameter shows it after "Input 1 ". */
+    const char* name;
+    Type type;
+    float start = 0.0f, end = 1.0f, interval = 0.0f, skew = 1.0f;
+    /** The plain default: a value, 0 or 1 for a toggle, an index for a choice. */
+    float defaultValue = 0.0f;
+    const char* unit = "";
+    const juce::StringArray& (*choices)() = nullptr;
+
+    /** The ID the host and saved sessions know, e.g. "input0_attackTime". */
+    juce::String parameterID() const;
+    /** The name the host shows, e.g. "Input 1 Attack". */
+    juce::String hostName() const;
+};
+
+/** The table, one row per ParameterKey in the same order. */
+const std::array<ParameterRow, (size_t) numParameters>& parameterTable();
+
+/** The plug-in's host parameters, built from the table. */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+/** Choice lists, shared by the table and anything that shows or parses them. */
+const juce::StringArray& releaseShapeChoices();
+const juce::StringArray& bandModeChoices();
+const juce::StringArray& releaseSyncDivisionChoices();
+const juce::StringArray& filterSlopeChoices();
+
+/** The parameters' values, looked up once so that no block searches by string, and read with
+    their types. The values are JUCE's atomics: any thread may read them at any time.
+*/
+class ParameterReferences
+{
+public:
+    explicit ParameterReferences (juce::AudioProcessorValueTreeState& tree);
+
+    float get (ParameterKey key) const noexcept { return at (key).load (std::memory_order_relaxed); }
+    bool isOn (ParameterKey key) const noexcept { return get (key) > 0.5f; }
+    int index (ParameterKey key) const noexcept { return (int) get (key); }
+
+    template <typename Choice>
+    Choice choice (ParameterKey key) const noexcept
+    {
+        return static_cast<Choice> (index (key));
+    }
+
+    /** The value itself, for code that follows a parameter from its own thread. */
+    std::atomic<float>& at (ParameterKey key) const noexcept { return *values[(size_t) key]; }
+
+private:
+    std::array<std::atomic<float>*, (size_t) numParameters> values {};
+};
+
+} // namespace Sunderix
