@@ -1,6 +1,7 @@
 #include "displays/AnalyzerSpectra.h"
 
 #include "displays/FrequencyAxis.h"
+#include "model/TransformSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace Sunderix
 {
 void AnalyzerSpectra::updateBands (float sampleRate) noexcept
 {
-    const auto binWidth = sampleRate / 2048.0f;
+    const auto binWidth = sampleRate / (float) transformSize;
     const auto upperLimit = juce::jmin (sampleRate * 0.5f, FrequencyAxis::maxFrequency);
     constexpr auto last = (float) (numBands - 1);
     constexpr auto maxBin = spectrumNumBins - 1;

@@ -4,6 +4,7 @@
 #include "controls/Palette.h"
 #include "displays/FrequencyAxis.h"
 #include "model/ParameterIDs.h"
+#include "model/TransformSize.h"
 
 namespace Sunderix
 {
@@ -216,7 +217,7 @@ void SpectrumAnalyzer::prepareColumns (int numColumns)
 
     columns.resize ((size_t) numColumns);
     columnsSampleRate = sampleRate;
-    const auto binWidth = sampleRate / 2048.0f;
+    const auto binWidth = sampleRate / (float) transformSize;
 
     for (int x = 0; x < numColumns; ++x)
     {

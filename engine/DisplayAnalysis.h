@@ -21,7 +21,7 @@ class DisplayAnalysis
 {
 public:
     /** The display transform's length. */
-    static constexpr int analysisSize = 2048;
+    static constexpr int analysisSize = transformSize;
     static_assert (spectrumNumBins == analysisSize / 2 + 1, "the exchange holds one transform's bins");
 
     /** What one processed block hands over. */
@@ -76,8 +76,7 @@ private:
     float sampleRate = 44100.0f;
 
     // Audio thread only: the transform and the collecting rings.
-    juce::dsp::FFT fft { 11 };
-    static_assert (1 << 11 == analysisSize);
+    juce::dsp::FFT fft { transformOrder };
     juce::dsp::WindowingFunction<float> window { (size_t) analysisSize, juce::dsp::WindowingFunction<float>::blackmanHarris, true };
     Ring outputFifo {}, sidechainFifo {};
     int outputFifoFill = 0, sidechainFifoFill = 0;

@@ -1,4 +1,5 @@
 #include "engine/MuteWindow.h"
+#include "model/TransformSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ constexpr float silenceThreshold = 0.001f;
 constexpr int searchTimeout = 64;
 
 /** Spectral variant: the engine's analysis delay, which the search waits out. */
-constexpr int spectralDelaySamples = 2048;
+constexpr int spectralDelaySamples = transformSize;
 
 /** A sample count, truncated toward zero and limited to [0, limit]; a negative or non-finite
     result behaves exactly like an empty window.

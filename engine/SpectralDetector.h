@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ParameterChoices.h"
+#include "model/TransformSize.h"
 
 #include <array>
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace Sunderix
 class SpectralDetector
 {
 public:
-    static constexpr int numBins = 1025;
+    static constexpr int numBins = transformNumBins;
     static constexpr int numRows = 1;
     static constexpr int hopSize = 512;
 

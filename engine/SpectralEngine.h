@@ -9,6 +9,7 @@
 #include "engine/SidechainConditioner.h"
 #include "engine/SpectralDetector.h"
 #include "model/SpectralShape.h"
+#include "model/TransformSize.h"
 
 #include <array>
 
@@ -29,7 +30,7 @@ namespace Sunderix
 class SpectralEngine
 {
 public:
-    static constexpr int fftOrder = 11;
+    static constexpr int fftOrder = transformOrder;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int numBins = fftSize / 2 + 1;
     static constexpr int hopSize = 512;

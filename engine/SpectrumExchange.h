@@ -2,13 +2,14 @@
 
 #include "model/ParameterChoices.h"
 #include "model/SharedFloatArray.h"
+#include "model/TransformSize.h"
 
 #include <array>
 #include <atomic>
 
 namespace Sunderix
 {
-inline constexpr int spectrumNumBins = 1025;
+inline constexpr int spectrumNumBins = transformNumBins;
 
 /** One published set of display spectra. Bin k lies at k * sampleRate / 2048 Hz. */
 struct SpectrumFrame

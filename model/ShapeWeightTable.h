@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SharedFloatArray.h"
+#include "model/TransformSize.h"
 
 #include <array>
 #include <atomic>
@@ -8,7 +9,7 @@
 namespace Sunderix
 {
 /** Transform size the per-bin weights belong to. */
-inline constexpr int shapeFftSize = 2048;
+inline constexpr int shapeFftSize = transformSize;
 
 /** Number of bins of a shapeFftSize-point real transform: shapeFftSize / 2 + 1. */
 inline constexpr int shapeNumBins = shapeFftSize / 2 + 1;
