@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 int main (int argc, char** argv)
 {
-    // Parameters, value trees and the plug-in wrapper expect JUCE's message manager to exist.
+    // Parameters, value trees, components, timers and plug-in hosting all expect JUCE's message
+    // manager on this (the main) thread, as in a DAW. Nothing here opens a window.
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
