@@ -9,13 +9,13 @@ bash "$SUNDERIX_ROOT/scripts/install-deps.sh"
 
 build="$SUNDERIX_ROOT/build/release"
 sunderix_configure "$build" -DCMAKE_BUILD_TYPE=Release -DSUNDERIX_BUILD_TESTS=OFF
-sunderix_build "$build" --target Sunderix_VST3 Sunderix_LV2 SunderixVstPresets sunderix-render
+sunderix_build "$build" --target Sunderix_VST3 Sunderix_LV2 SunderixVstPresets SunderixLv2Presets sunderix-render
 
 echo
 echo "Sunderix is built:"
 echo "  VST3:     $build/Sunderix_artefacts/Release/VST3/Sunderix.vst3"
 echo "  LV2:      $build/Sunderix_artefacts/Release/LV2/Sunderix.lv2"
-echo "  Presets:  $build/tools/presets/vstpresets"
+echo "  Presets:  $build/tools/presets/vstpresets (VST3), $build/tools/presets/Sunderix-presets.lv2 (LV2)"
 echo "  Renderer: $build/tools/sunderix-render"
 echo "Install the plug-ins (and the presets) into ~/.vst3 and ~/.lv2 with: cmake --install $build"
 
