@@ -10,6 +10,9 @@ packages=(
     libxrandr-dev libxcursor-dev libgl-dev
     libgtest-dev libbenchmark-dev
     clang
+    # lilv hosts the built LV2 bundle for its presets and their tests, and lists them (lv2info);
+    # CPack's Debian generator needs file and dpkg-dev (dpkg-shlibdeps), lintian checks the package.
+    liblilv-dev lilv-utils file dpkg-dev lintian
     # A default font, so that the window's text renders the same on every machine; a private X
     # server with its property tool, a mouse and keyboard driver and a screen grabber for the tests
     # that open the window.

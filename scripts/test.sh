@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, then builds and runs the whole test suite: optimised, as
-# users get it; the session-restore fuzzer for a minute; and everything again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# users get it, with the Debian package made from that tree and checked; the session-restore
+# fuzzer for a minute; and everything again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -11,9 +11,14 @@ release="$SUNDERIX_ROOT/build/test-release"
 sanitize="$SUNDERIX_ROOT/build/test-sanitize"
 
 echo "== Optimised build"
-sunderix_configure "$release" -DCMAKE_BUILD_TYPE=Release -DSUNDERIX_BUILD_BENCH=ON
+# Laid out for the system, so that the Debian package comes from this very tree: the layout
+# changes only what an install copies where, not what is built.
+sunderix_configure "$release" -DCMAKE_BUILD_TYPE=Release -DSUNDERIX_BUILD_BENCH=ON -DSUNDERIX_SYSTEM_INSTALL=ON
 sunderix_build "$release"
 (cd "$release" && ctest --output-on-failure -j "$SUNDERIX_JOBS")
+
+echo "== Debian package"
+bash "$SUNDERIX_ROOT/scripts/check-package.sh" "$release"
 
 echo "== Fuzzing the session restore (libFuzzer, Clang, ASan + UBSan)"
 # Only the fuzzer is built: the plug-in formats and the other tests stay out of this tree.

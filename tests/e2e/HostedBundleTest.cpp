@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "presets/PresetBank.h"
 
 #include <cmath>
 
@@ -136,10 +137,21 @@ TEST_P (HostedBundle, ReportsItsIdentity)
     // Hosts list the one program by its name. JUCE's VST3 host finds programs only through a
     // program-change parameter, which its plug-in wrapper adds for two programs or more; VST3
     // hosts read the one name from the program list, where Steinberg's validator checks it.
+    // An LV2 host lists the plug-in's presets as its programs, in no set order: the one program,
+    // and the factory presets when their bundle is installed beside the plug-in's.
     if (GetParam() == Format::lv2)
     {
-        EXPECT_EQ (plugin->getNumPrograms(), 1);
-        EXPECT_EQ (plugin->getProgramName (0), "Default");
+        juce::StringArray expected{"Default"}, listed;
+
+        if (bundleOf (Format::lv2).getSiblingFile ("Sunderix-presets.lv2").isDirectory())
+            expected.addArray (Sunderix::PresetBank::getFactoryNames());
+
+        for (int i = 0; i < plugin->getNumPrograms(); ++i)
+            listed.add (plugin->getProgramName (i));
+
+        expected.sort (false);
+        listed.sort (false);
+        EXPECT_EQ (listed, expected);
     }
 
     EXPECT_FALSE (plugin->acceptsMidi());
@@ -153,7 +165,7 @@ TEST_P (HostedBundle, GivesTheAuthorsAddressAsAMailtoIri)
         GTEST_SKIP() << "only the LV2 bundle describes its author in RDF";
 
     // Without the scheme an LV2 host resolves the address as a file inside the bundle.
-    const auto description = juce::File (SUNDERIX_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto description = bundleOf (Format::lv2).getChildFile ("dsp.ttl").loadFileAsString();
     EXPECT_TRUE (description.contains ("foaf:mbox <mailto:support@orvelle.example>")) << description.substring (0, 2000);
 }
 

@@ -2,6 +2,16 @@
 
 namespace SunderixHostTest
 {
+juce::File bundleOf (Format format)
+{
+    // The environment can name another bundle than the built one, such as one unpacked from
+    // the Debian package.
+    if (format == Format::vst3)
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("SUNDERIX_VST3_BUNDLE", SUNDERIX_VST3_BUNDLE));
+
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("SUNDERIX_LV2_BUNDLE", SUNDERIX_LV2_BUNDLE));
+}
+
 juce::String formatName (Format format)
 {
     return format == Format::vst3 ? "VST3" : "LV2";
@@ -14,12 +24,12 @@ HostedPlugin::HostedPlugin (Format format, double sampleRate, int blockSize)
     if (format == Format::vst3)
     {
         pluginFormat = std::make_unique<juce::VST3PluginFormat>();
-        pluginFormat->findAllTypesForFile (found, SUNDERIX_VST3_BUNDLE);
+        pluginFormat->findAllTypesForFile (found, bundleOf (format).getFullPathName());
     }
     else
     {
         pluginFormat = std::make_unique<juce::LV2PluginFormat>();
-        const auto bundle = juce::File (SUNDERIX_LV2_BUNDLE);
+        const auto bundle = bundleOf (format);
         const auto uris = pluginFormat->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
 
         for (const auto& uri : uris)

@@ -14,6 +14,11 @@ enum class Format
 
 juce::String formatName (Format format);
 
+/** The bundle the tests load: the built one, or the one SUNDERIX_VST3_BUNDLE or
+    SUNDERIX_LV2_BUNDLE names in the environment.
+*/
+juce::File bundleOf (Format format);
+
 /** Loads the built bundle of one format the way a host does, and keeps the format alive as long as the instance. */
 struct HostedPlugin
 {
