@@ -6,9 +6,9 @@
 
 namespace
 {
-std::atomic<bool> counting { false };
-std::atomic<std::size_t> countedBytes { 0 };
-std::atomic<std::size_t> countedAllocations { 0 };
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> countedBytes{0};
+std::atomic<std::size_t> countedAllocations{0};
 
 void note (std::size_t size) noexcept
 {
@@ -75,8 +75,17 @@ void AllocationCounter::start() noexcept
     counting = true;
 }
 
-void AllocationCounter::stop() noexcept { counting = false; }
-std::size_t AllocationCounter::bytes() noexcept { return countedBytes.load(); }
-std::size_t AllocationCounter::allocations() noexcept { return countedAllocations.load(); }
+void AllocationCounter::stop() noexcept
+{
+    counting = false;
+}
+std::size_t AllocationCounter::bytes() noexcept
+{
+    return countedBytes.load();
+}
+std::size_t AllocationCounter::allocations() noexcept
+{
+    return countedAllocations.load();
+}
 
 } // namespace SunderixBench

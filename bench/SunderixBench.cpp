@@ -27,9 +27,12 @@ const char* modeName (Mode mode)
 {
     switch (mode)
     {
-        case Mode::spectralBands: return "spectral bands";
-        case Mode::spectralFullscale: return "spectral fullscale";
-        case Mode::envelope: return "envelope mode";
+        case Mode::spectralBands:
+            return "spectral bands";
+        case Mode::spectralFullscale:
+            return "spectral fullscale";
+        case Mode::envelope:
+            return "envelope mode";
     }
 
     return "";
@@ -40,7 +43,9 @@ const char* modeName (Mode mode)
 struct Material
 {
     explicit Material (double sampleRate)
-        : length ((int) (10.0 * sampleRate)), main (2, length), sidechain (2, length)
+        : length ((int) (10.0 * sampleRate))
+        , main (2, length)
+        , sidechain (2, length)
     {
         juce::Random random (7);
         const auto beat = (int) (sampleRate / 2.0);
@@ -108,7 +113,7 @@ std::unique_ptr<SunderixAudioProcessor> makeProcessor (Mode mode, double sampleR
     if (mode == Mode::spectralBands)
     {
         auto& shape = processor->getSpectralShape();
-        const float nodes[][4] = { { 60, 6, 1, 1 }, { 200, 4, 2, 0 }, { 800, 8, 1, 0 }, { 2000, 3, 0.5f, 0 }, { 5000, 6, 1, 0 }, { 10000, 9, 1, 2 } };
+        const float nodes[][4] = {{60, 6, 1, 1}, {200, 4, 2, 0}, {800, 8, 1, 0}, {2000, 3, 0.5f, 0}, {5000, 6, 1, 0}, {10000, 9, 1, 2}};
 
         for (const auto& n : nodes)
             shape.addPoint (n[0], n[1], n[2], (int) n[3]);
@@ -180,12 +185,18 @@ void engineCost (benchmark::State& state, Mode mode, EngineOf engineOf)
 
 void spectralEngineCost (benchmark::State& state, Mode mode)
 {
-    engineCost (state, mode, [] (SunderixAudioProcessor& p) -> auto& { return p.getSpectralEngine(); });
+    engineCost (
+        state,
+        mode,
+        [](SunderixAudioProcessor & p) -> auto& { return p.getSpectralEngine(); });
 }
 
 void fullscaleEngineCost (benchmark::State& state)
 {
-    engineCost (state, Mode::envelope, [] (SunderixAudioProcessor& p) -> auto& { return p.getFullscaleEngine(); });
+    engineCost (
+        state,
+        Mode::envelope,
+        [](SunderixAudioProcessor & p) -> auto& { return p.getFullscaleEngine(); });
 }
 
 /** The transforms the spectral engine cannot avoid per 512 samples: three forward, two inverse. */
@@ -195,7 +206,7 @@ void transformFloor (benchmark::State& state)
     juce::ScopedNoDenormals noDenormals;
     juce::dsp::FFT fft (11);
     const auto& material = materialFor (48000.0);
-    std::array<std::array<float, 4096>, 3> work {};
+    std::array<std::array<float, 4096>, 3> work{};
     int position = 0;
 
     for (auto _ : state)
@@ -318,12 +329,12 @@ WorstBlock measureWorstBlock()
         processor->processBlock (buffer, midi);
         const auto end = std::chrono::steady_clock::now();
 
-        if (i >= 200)   // the first blocks warm caches and the branch predictor
+        if (i >= 200) // the first blocks warm caches and the branch predictor
             times.push_back (std::chrono::duration<double, std::milli> (end - start).count());
     }
 
     std::sort (times.begin(), times.end());
-    return { times[times.size() / 2], times.back(), 1000.0 * blockSize / sampleRate };
+    return {times[times.size() / 2], times.back(), 1000.0 * blockSize / sampleRate};
 }
 
 struct Memory
@@ -344,7 +355,7 @@ Memory measureMemory()
     };
 
     const auto first = measure();
-    return { first, measure() };
+    return {first, measure()};
 }
 
 void printSummary (const CapturingReporter& results, const WorstBlock& worst, const Memory& memory)
@@ -365,7 +376,7 @@ void printSummary (const CapturingReporter& results, const WorstBlock& worst, co
     std::printf ("| SpectralEngine::process, Spectral bands, 6 nodes | %.0f us | %.2fx floor | <= 1.3x | %s |\n", engineBands, engineBands / floorFft, engineBands / floorFft <= 1.3 ? "yes" : "no");
     std::printf ("| SpectralEngine::process, Fullscale band mode | %.0f us | %.2fx floor | <= 1.3x | %s |\n", engineFullscale, engineFullscale / floorFft, engineFullscale / floorFft <= 1.3 ? "yes" : "no");
 
-    for (const auto* mode : { "spectral bands", "spectral fullscale" })
+    for (const auto* mode : {"spectral bands", "spectral fullscale"})
     {
         const auto whole = perSecond (std::string ("processBlock/") + mode + "/48000/512");
         std::printf ("| processBlock, %s (with display spectra) | %.0f us | %.2fx floor | | |\n", mode, whole, whole / floorFft);
@@ -381,11 +392,11 @@ void printSummary (const CapturingReporter& results, const WorstBlock& worst, co
 
     std::printf ("\n| scaling, spectral bands | 32 | 512 | 4096 |\n|---|---|---|---|\n");
 
-    for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    for (const auto rate : {44100.0, 48000.0, 96000.0, 192000.0})
     {
         std::printf ("| %.1f kHz |", rate / 1000.0);
 
-        for (const auto block : { 32, 512, 4096 })
+        for (const auto block : {32, 512, 4096})
         {
             const auto name = "processBlock/spectral bands/" + std::to_string ((int) rate) + "/" + std::to_string (block);
             const auto cost = perSecond (name, rate, block);
@@ -406,13 +417,13 @@ void registerBenchmarks()
     benchmark::RegisterBenchmark ("biquad floor", biquadFloor);
     benchmark::RegisterBenchmark ("FullscaleEngine::process/envelope mode", fullscaleEngineCost);
 
-    for (const auto mode : { Mode::spectralBands, Mode::spectralFullscale })
+    for (const auto mode : {Mode::spectralBands, Mode::spectralFullscale})
         benchmark::RegisterBenchmark ((std::string ("SpectralEngine::process/") + modeName (mode)).c_str(), spectralEngineCost, mode);
 
-    for (const auto mode : { Mode::spectralBands, Mode::spectralFullscale, Mode::envelope })
+    for (const auto mode : {Mode::spectralBands, Mode::spectralFullscale, Mode::envelope})
         benchmark::RegisterBenchmark ((std::string ("processBlock/") + modeName (mode) + "/48000/512").c_str(), processBlockCost, mode, 48000.0, 512);
 
-    const std::pair<double, int> scaling[] = { { 44100.0, 512 }, { 96000.0, 512 }, { 192000.0, 512 }, { 48000.0, 32 }, { 48000.0, 4096 } };
+    const std::pair<double, int> scaling[] = {{44100.0, 512}, {96000.0, 512}, {192000.0, 512}, {48000.0, 32}, {48000.0, 4096}};
 
     for (const auto& [rate, block] : scaling)
         benchmark::RegisterBenchmark (("processBlock/spectral bands/" + std::to_string ((int) rate) + "/" + std::to_string (block)).c_str(),

@@ -11,7 +11,10 @@ namespace Sunderix
 class FontOptions
 {
 public:
-    explicit FontOptions (float heightInPixels) noexcept : height (heightInPixels) {}
+    explicit FontOptions (float heightInPixels) noexcept
+        : height (heightInPixels)
+    {
+    }
 
     FontOptions withHeight (float newHeight) const
     {

@@ -189,7 +189,7 @@ void ParameterPanel::updateReleaseSyncDisplay()
     {
         // Twelve equal steps: a plain setRange would keep the time mode's skew and crowd the
         // longer divisions into the end of the sweep.
-        releaseKnob.setNormalisableRange ({ 0.0, (double) ((int) releaseDivisions.size() - 1), 1.0 });
+        releaseKnob.setNormalisableRange ({0.0, (double) ((int) releaseDivisions.size() - 1), 1.0});
 
         // Only on the switch into sync mode: the knob now picks a division directly.
         if (releaseAttachment != nullptr)
@@ -243,12 +243,12 @@ void ParameterPanel::showReleaseShapePopup()
     auto menu = createReleaseShapeMenu();
     menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&releaseKnob).withMinimumWidth (140),
-                                            [panel = juce::Component::SafePointer<ParameterPanel> (this)] (int result)
-                                            {
-                                                // The window may have closed while the menu was open.
-                                                if (panel != nullptr)
-                                                    panel->applyReleaseShapeResult (result);
-                                            });
+                        [panel = juce::Component::SafePointer<ParameterPanel> (this)] (int result)
+                        {
+                            // The window may have closed while the menu was open.
+                            if (panel != nullptr)
+                                panel->applyReleaseShapeResult (result);
+                        });
 }
 
 void ParameterPanel::applyReleaseShapeResult (int result)

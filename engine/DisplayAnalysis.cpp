@@ -49,7 +49,7 @@ bool DisplayAnalysis::collectSpectrum (Ring& fifo, int& fill, const float* sampl
 
 void DisplayAnalysis::publish (const Block& block) noexcept
 {
-    latestReduction.store ({ block.inputDuckingDepth, block.duckingDepth }, std::memory_order_relaxed);
+    latestReduction.store ({block.inputDuckingDepth, block.duckingDepth}, std::memory_order_relaxed);
 
     const auto w = 1 - exchange.publishedFrame.load();
     auto& frame = exchange.frames[(size_t) w];
@@ -67,7 +67,7 @@ void DisplayAnalysis::publish (const Block& block) noexcept
         frame.binReduction.copyFrom (block.binReduction);
         reductionCleared = false;
     }
-    else if (! reductionCleared)
+    else if (!reductionCleared)
     {
         frame.binReduction.fill (0.0f);
         reductionCleared = true;
@@ -106,7 +106,7 @@ void DisplayAnalysis::publish (const Block& block) noexcept
     exchange.sidechainPeak.store (peak);
     exchange.currentGain.store (1.0f - block.duckingDepth);
 
-    if (outputSpectrumReady && (sidechainSpectrumReady || ! sidechainAnalysed))
+    if (outputSpectrumReady && (sidechainSpectrumReady || !sidechainAnalysed))
     {
         exchange.publishedFrame.store (w);
         exchange.frameCounter.fetch_add (1);

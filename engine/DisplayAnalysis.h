@@ -27,13 +27,13 @@ public:
     /** What one processed block hands over. */
     struct Block
     {
-        const float* output = nullptr;      // output channel 0
-        const float* sidechain = nullptr;   // the sidechain's first channel, or nullptr
-        float sidechainPeak = 0.0f;         // its peak over the block
+        const float* output = nullptr;    // output channel 0
+        const float* sidechain = nullptr; // the sidechain's first channel, or nullptr
+        float sidechainPeak = 0.0f;       // its peak over the block
         int numSamples = 0;
         float inputDuckingDepth = 0.0f, duckingDepth = 0.0f;
         BandMode bandMode = BandMode::spectral;
-        const float* binReduction = nullptr;   // the spectral engine's, or nullptr when it is idle
+        const float* binReduction = nullptr; // the spectral engine's, or nullptr when it is idle
     };
 
     DisplayAnalysis() = default;
@@ -66,24 +66,24 @@ private:
 
     // The audio thread stores the block's pair in one store; the meter's and the node's timers
     // load it.
-    std::atomic<ReductionSlot> latestReduction { ReductionSlot {} };
+    std::atomic<ReductionSlot> latestReduction{ReductionSlot{}};
     static_assert (std::atomic<ReductionSlot>::is_always_lock_free);
 
     // The window stores which input the analyser shows; the audio thread loads it once a block.
-    std::atomic<int> inputIndex { 0 };
+    std::atomic<int> inputIndex{0};
 
     // Set by prepare while no block runs, then read by the audio thread.
     float sampleRate = 44100.0f;
 
     // Audio thread only: the transform and the collecting rings.
-    juce::dsp::FFT fft { transformOrder };
-    juce::dsp::WindowingFunction<float> window { (size_t) analysisSize, juce::dsp::WindowingFunction<float>::blackmanHarris, true };
-    Ring outputFifo {}, sidechainFifo {};
+    juce::dsp::FFT fft{transformOrder};
+    juce::dsp::WindowingFunction<float> window{(size_t) analysisSize, juce::dsp::WindowingFunction<float>::blackmanHarris, true};
+    Ring outputFifo{}, sidechainFifo{};
     int outputFifoFill = 0, sidechainFifoFill = 0;
     int lastInputIndex = -1;
     bool outputSpectrumReady = false, sidechainSpectrumReady = false;
     // Audio thread; reset() sets it while no block runs.
-    std::array<bool, 2> binReductionCleared { { true, true } };
+    std::array<bool, 2> binReductionCleared{{true, true}};
 
     JUCE_DECLARE_NON_COPYABLE (DisplayAnalysis)
 };

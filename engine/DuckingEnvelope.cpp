@@ -70,6 +70,4 @@ void DuckingEnvelope::configure (float newDuckAmount, float newAttackMs, float n
     releaseSamples = std::max (1, truncatedSamples (releaseMs, sampleRate));
 }
 
-
-
 } // namespace Sunderix

@@ -96,7 +96,7 @@ void FullscaleEngine::process (juce::AudioBuffer<float>& buffer, const float* si
     }
 
     // The mute window remembers the last main sample it would have looked at, before any gain.
-    if (! settings.muteEnabled && numSamples > 0)
+    if (!settings.muteEnabled && numSamples > 0)
         mute.skip (lastMainSample);
 
     // Only the main channels are output; the sidechain channels of the buffer keep their level

@@ -66,14 +66,14 @@ private:
     bool pumpEnabled = false;
     double sampleRate = 44100.0;
     float maxReductionRaw = 0.0f, maxReduction = 0.0f;
-    MuteWindow mute { MuteWindow::Variant::fullscale };
+    MuteWindow mute{MuteWindow::Variant::fullscale};
     SidechainConditioner conditioner;
     bool envelopeModeEnabled = false;
     float triggerThreshold = 0.00316228f;
     GainEnvelope gainEnvelope;
 
     // The conditioned sidechain of the stretch being processed.
-    std::array<float, 256> detectorScratch {};
+    std::array<float, 256> detectorScratch{};
 };
 
 } // namespace Sunderix

@@ -10,9 +10,9 @@ namespace Sunderix
 struct InputSettings
 {
     bool enabled = false;
-    float duckAmount = 1.0f;   // 0..1
+    float duckAmount = 1.0f; // 0..1
     float attackMs = 0.0f;
-    float releaseMs = 100.0f;  // effective release, after tempo synchronisation
+    float releaseMs = 100.0f; // effective release, after tempo synchronisation
     float holdMs = 0.0f;
     ReleaseShape releaseShape = ReleaseShape::exponential;
     bool muteEnabled = false;

@@ -60,7 +60,8 @@ void SpectralDetector::update (int row, const float* magnitudes, float attackMs,
     const auto blend = attackMs > 0.1f ? 1.0f - std::exp (-2.2f / std::max (1.0f, attackMs * frameRate / 1000.0f))
                                        : 1.0f;
 
-    if (std::any_of (magnitudes, magnitudes + numBins, [] (float m) { return m > 0.5f; }))
+    if (std::any_of (magnitudes, magnitudes + numBins, [] (float m)
+                     { return m > 0.5f; }))
     {
         active[r] = true;
         releasing[r] = false;
@@ -91,10 +92,10 @@ void SpectralDetector::update (int row, const float* magnitudes, float attackMs,
 
     rowActivity.fill (0.0f);
 
-    if (! active[r])
+    if (!active[r])
         return;
 
-    if (! releasing[r])
+    if (!releasing[r])
     {
         if (holdFrames[r] > 0)
         {
@@ -126,7 +127,7 @@ void SpectralDetector::update (int row, const float* magnitudes, float attackMs,
 
 float SpectralDetector::getGain (int bin, bool inputEnabled, float duckAmount) const noexcept
 {
-    if (! inputEnabled || bin < 0 || bin >= numBins)
+    if (!inputEnabled || bin < 0 || bin >= numBins)
         return 1.0f;
 
     // One factor per enabled input row; a single row exists.

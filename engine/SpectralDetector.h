@@ -49,9 +49,9 @@ private:
     double sampleRate = 44100.0;
     float frameRate = 44100.0f / (float) hopSize;
 
-    std::array<BinArray, numRows> activity {}, reduction {}, releaseStart {};
-    std::array<bool, numRows> active {}, releasing {};
-    std::array<int, numRows> holdFrames {}, releaseFrames {}, releaseCounter {};
+    std::array<BinArray, numRows> activity{}, reduction{}, releaseStart{};
+    std::array<bool, numRows> active{}, releasing{};
+    std::array<int, numRows> holdFrames{}, releaseFrames{}, releaseCounter{};
 };
 
 } // namespace Sunderix

@@ -7,10 +7,10 @@ namespace Sunderix
 {
 namespace
 {
-    constexpr float quietThreshold = 0.01f;
-    constexpr int quietSamplesForSilence = 220;
-    // The squared Hann window at 75 % overlap sums to 1.5: this makes unity gain exact.
-    constexpr float overlapAddScale = 2.0f / 3.0f;
+constexpr float quietThreshold = 0.01f;
+constexpr int quietSamplesForSilence = 220;
+// The squared Hann window at 75 % overlap sums to 1.5: this makes unity gain exact.
+constexpr float overlapAddScale = 2.0f / 3.0f;
 } // namespace
 
 SpectralEngine::SpectralEngine()
@@ -82,14 +82,14 @@ void SpectralEngine::updateLookahead() noexcept
 
 void SpectralEngine::process (juce::AudioBuffer<float>& buffer, const float* sidechain, int numSamples) noexcept
 {
-    if (! prepared || buffer.getNumChannels() < 1)
+    if (!prepared || buffer.getNumChannels() < 1)
         return;
 
     numSamples = std::min (numSamples, buffer.getNumSamples());
     const auto numMainChannels = std::min (2, buffer.getNumChannels());
     mainDelay.process (buffer.getArrayOfWritePointers(), numMainChannels, numSamples);
 
-    frameSettings = { settings.duckAmount, settings.enabled, settings.bandMode };
+    frameSettings = {settings.duckAmount, settings.enabled, settings.bandMode};
 
     BlockState block;
     block.left = buffer.getWritePointer (0);
@@ -104,7 +104,7 @@ void SpectralEngine::process (juce::AudioBuffer<float>& buffer, const float* sid
 
     for (int n = 0; n < numSamples;)
     {
-        const auto length = std::min ({ numSamples - n, hopCounter, fftSize - inIndex, outputRingSize - readIndex });
+        const auto length = std::min ({numSamples - n, hopCounter, fftSize - inIndex, outputRingSize - readIndex});
         processStretch (block, n, readIndex, length);
 
         n += length;
@@ -121,7 +121,7 @@ void SpectralEngine::process (juce::AudioBuffer<float>& buffer, const float* sid
 
     outReadIndex = readIndex;
 
-    if (! block.muteActive && numSamples > 0)
+    if (!block.muteActive && numSamples > 0)
         mute.skip (block.lastOutputSample);
 
     // Only the main channels are output; the sidechain channels of the buffer keep their level
@@ -193,9 +193,9 @@ void SpectralEngine::processStretch (BlockState& block, int start, int readIndex
 
     // Unity all the way through: the gain ring holds only ones and the smoothing rests at 1,
     // so every gain below would be an exact 1.
-    const auto unityGain = ! block.broadbandActive && unityGainsWritten >= fftSize && smoothedGain == 1.0f;
+    const auto unityGain = !block.broadbandActive && unityGainsWritten >= fftSize && smoothedGain == 1.0f;
 
-    if (! unityGain)
+    if (!unityGain)
     {
         for (int i = 0; i < length; ++i)
         {
@@ -298,7 +298,7 @@ void SpectralEngine::applyBinGains() noexcept
 {
     // A disabled input, or a detector at rest (no reduction, no activity in any bin), leaves
     // every bin gain at exactly 1.
-    if (! frameSettings.enabled || ! detector.isActive (0))
+    if (!frameSettings.enabled || !detector.isActive (0))
     {
         binReduction.fill (0.0f);
         duckingDepth = 0.0f;

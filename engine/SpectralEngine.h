@@ -94,13 +94,13 @@ private:
     void resynthesise() noexcept;
     void transformRing (const float* ring, float* destination) noexcept;
 
-    juce::dsp::FFT fft { fftOrder };
-    std::array<float, fftSize> window {};
+    juce::dsp::FFT fft{fftOrder};
+    std::array<float, fftSize> window{};
     // Transform buffers: a windowed frame goes in, its 1025 bins (re, im interleaved) come out,
     // and for the main channels the resynthesised frame comes back in the same place.
-    std::array<std::array<float, 2 * fftSize>, 2> mainWork {};
-    std::array<float, 2 * fftSize> sidechainWork {};
-    std::array<float, fftSize> synthesisScratch {};
+    std::array<std::array<float, 2 * fftSize>, 2> mainWork{};
+    std::array<float, 2 * fftSize> sidechainWork{};
+    std::array<float, fftSize> synthesisScratch{};
     SpectralDetector detector;
     DelayLine mainDelay;
     float appliedLookaheadMs = 0.0f;
@@ -108,16 +108,16 @@ private:
     double sampleRate = 44100.0;
     float outputGain = 1.0f;
 
-    std::array<std::array<float, fftSize>, 2> inputRing {};
-    std::array<float, fftSize> sidechainRing {};
-    std::array<std::array<float, outputRingSize>, 2> outputRing {};
-    std::array<float, numBins> sidechainMagnitudes {};
-    std::array<float, numBins> binReduction {};
+    std::array<std::array<float, fftSize>, 2> inputRing{};
+    std::array<float, fftSize> sidechainRing{};
+    std::array<std::array<float, outputRingSize>, 2> outputRing{};
+    std::array<float, numBins> sidechainMagnitudes{};
+    std::array<float, numBins> binReduction{};
 
     // The broadband gain computed from sidechain sample n must scale the output sample that
     // carries main sample n, which leaves the transform fftSize samples later.
-    std::array<float, fftSize> broadbandGainRing {};
-    int unityGainsWritten = fftSize;   // trailing run of 1.0 gains in the ring, up to its size
+    std::array<float, fftSize> broadbandGainRing{};
+    int unityGainsWritten = fftSize; // trailing run of 1.0 gains in the ring, up to its size
 
     int inIndex = 0;
     int outReadIndex = 0;
@@ -129,7 +129,7 @@ private:
     float inputDuckingDepth = 0.0f;
     float duckingDepth = 0.0f;
 
-    MuteWindow mute { MuteWindow::Variant::spectral };
+    MuteWindow mute{MuteWindow::Variant::spectral};
     SidechainConditioner conditioner;
     // Message side only (the window's edits, a restore, a save, a prepare); the audio thread
     // reads the shape's weights through weightTable, never the shape itself once a table is set.

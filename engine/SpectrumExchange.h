@@ -16,11 +16,11 @@ struct SpectrumFrame
 {
     using Bins = SharedFloatArray<(size_t) spectrumNumBins>;
 
-    Bins outputMagnitudes;                     // |X[k]| / 2048 of output channel 0
-    Bins sidechainMagnitudes;                  // the same for the analysed sidechain channel
-    Bins binReduction;                         // 1 - bin gain of the spectral engine, 0 = none
-    std::atomic<int> sidechainSource { -1 };   // analysis input the frame was written with, -1 = none
-    std::atomic<float> sampleRate { 0.0f };    // 0 until the processor is prepared
+    Bins outputMagnitudes;                // |X[k]| / 2048 of output channel 0
+    Bins sidechainMagnitudes;             // the same for the analysed sidechain channel
+    Bins binReduction;                    // 1 - bin gain of the spectral engine, 0 = none
+    std::atomic<int> sidechainSource{-1}; // analysis input the frame was written with, -1 = none
+    std::atomic<float> sampleRate{0.0f};  // 0 until the processor is prepared
 
     void clear() noexcept
     {
@@ -45,13 +45,13 @@ struct SpectrumFrame
 struct SpectrumExchange
 {
     std::array<SpectrumFrame, 2> frames;
-    std::atomic<int> publishedFrame { 0 };
-    std::atomic<int> frameCounter { 0 };
-    std::atomic<float> duckingDepth { 0.0f };
-    std::array<std::atomic<float>, 1> inputDuckingDepth { { 0.0f } };
-    std::array<std::atomic<BandMode>, 1> inputBandMode { { BandMode::spectral } };
-    std::atomic<float> currentGain { 1.0f };
-    std::atomic<float> sidechainPeak { 0.0f };
+    std::atomic<int> publishedFrame{0};
+    std::atomic<int> frameCounter{0};
+    std::atomic<float> duckingDepth{0.0f};
+    std::array<std::atomic<float>, 1> inputDuckingDepth{{0.0f}};
+    std::array<std::atomic<BandMode>, 1> inputBandMode{{BandMode::spectral}};
+    std::atomic<float> currentGain{1.0f};
+    std::atomic<float> sidechainPeak{0.0f};
 };
 
 } // namespace Sunderix

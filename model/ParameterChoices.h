@@ -40,18 +40,18 @@ struct ReleaseDivision
 };
 
 /** The synchronised release's note values, in the order of the division parameter's choices. */
-inline constexpr std::array<ReleaseDivision, 12> releaseDivisions { { { "1/32T", 1.0f / 12.0f },
-                                                                       { "1/32", 1.0f / 8.0f },
-                                                                       { "1/16T", 1.0f / 6.0f },
-                                                                       { "1/32D", 3.0f / 16.0f },
-                                                                       { "1/16", 1.0f / 4.0f },
-                                                                       { "1/8T", 1.0f / 3.0f },
-                                                                       { "1/16D", 3.0f / 8.0f },
-                                                                       { "1/8", 1.0f / 2.0f },
-                                                                       { "1/4T", 2.0f / 3.0f },
-                                                                       { "1/8D", 3.0f / 4.0f },
-                                                                       { "1/4", 1.0f },
-                                                                       { "1/4D", 3.0f / 2.0f } } };
+inline constexpr std::array<ReleaseDivision, 12> releaseDivisions{{{"1/32T", 1.0f / 12.0f},
+                                                                   {"1/32", 1.0f / 8.0f},
+                                                                   {"1/16T", 1.0f / 6.0f},
+                                                                   {"1/32D", 3.0f / 16.0f},
+                                                                   {"1/16", 1.0f / 4.0f},
+                                                                   {"1/8T", 1.0f / 3.0f},
+                                                                   {"1/16D", 3.0f / 8.0f},
+                                                                   {"1/8", 1.0f / 2.0f},
+                                                                   {"1/4T", 2.0f / 3.0f},
+                                                                   {"1/8D", 3.0f / 4.0f},
+                                                                   {"1/4", 1.0f},
+                                                                   {"1/4D", 3.0f / 2.0f}}};
 
 /** A new instance's division: "1/8". */
 inline constexpr int defaultReleaseDivision = 7;

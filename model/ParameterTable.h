@@ -112,7 +112,7 @@ public:
     std::atomic<float>& at (ParameterKey key) const noexcept { return *values[(size_t) key]; }
 
 private:
-    std::array<std::atomic<float>*, (size_t) numParameters> values {};
+    std::array<std::atomic<float>*, (size_t) numParameters> values{};
 };
 
 } // namespace Sunderix

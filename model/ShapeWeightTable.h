@@ -93,6 +93,6 @@ public:
 
 private:
     std::array<Weights, 2> weights;
-    std::atomic<int> activeIndex { 0 };
+    std::atomic<int> activeIndex{0};
 };
 } // namespace Sunderix

@@ -13,55 +13,55 @@ namespace StoredXml
 {
 namespace
 {
-    constexpr std::uint32_t binaryXmlMagic = 0x21324356;
+constexpr std::uint32_t binaryXmlMagic = 0x21324356;
 
-    std::uint32_t readLittleEndian (const unsigned char* bytes) noexcept
+std::uint32_t readLittleEndian (const unsigned char* bytes) noexcept
+{
+    return (std::uint32_t) bytes[0] | (std::uint32_t) bytes[1] << 8 | (std::uint32_t) bytes[2] << 16 | (std::uint32_t) bytes[3] << 24;
+}
+
+bool hasStrayProcessingInstruction (const char* text, size_t length)
+{
+    const std::string_view view (text, length);
+    auto searchFrom = view.find_first_not_of (" \t\r\n");
+
+    // The declaration JUCE writes, and only that, may open the document.
+    if (searchFrom != std::string_view::npos && view.compare (searchFrom, 2, "<?") == 0)
     {
-        return (std::uint32_t) bytes[0] | (std::uint32_t) bytes[1] << 8 | (std::uint32_t) bytes[2] << 16 | (std::uint32_t) bytes[3] << 24;
+        const auto end = view.find ("?>", searchFrom + 2);
+
+        if (end == std::string_view::npos)
+            return true;
+
+        searchFrom = end + 2;
     }
 
-    bool hasStrayProcessingInstruction (const char* text, size_t length)
+    return searchFrom != std::string_view::npos && view.find ("<?", searchFrom) != std::string_view::npos;
+}
+
+const juce::Identifier integerProperties[] = {"filterType", "inputIndex"};
+const juce::Identifier realProperties[] = {"value", "frequency", "gainDb", "q", "length", "time", "gain"};
+
+void convertProperty (juce::ValueTree& tree, const juce::Identifier& name, bool integer)
+{
+    const auto& value = tree.getProperty (name);
+
+    if (!value.isString())
+        return;
+
+    const auto text = value.toString().toStdString();
+
+    if (integer)
     {
-        const std::string_view view (text, length);
-        auto searchFrom = view.find_first_not_of (" \t\r\n");
-
-        // The declaration JUCE writes, and only that, may open the document.
-        if (searchFrom != std::string_view::npos && view.compare (searchFrom, 2, "<?") == 0)
-        {
-            const auto end = view.find ("?>", searchFrom + 2);
-
-            if (end == std::string_view::npos)
-                return true;
-
-            searchFrom = end + 2;
-        }
-
-        return searchFrom != std::string_view::npos && view.find ("<?", searchFrom) != std::string_view::npos;
+        errno = 0;
+        const auto number = std::strtol (text.c_str(), nullptr, 10);
+        tree.setProperty (name, (int) juce::jlimit ((long) INT_MIN, (long) INT_MAX, number), nullptr);
     }
-
-    const juce::Identifier integerProperties[] = { "filterType", "inputIndex" };
-    const juce::Identifier realProperties[] = { "value", "frequency", "gainDb", "q", "length", "time", "gain" };
-
-    void convertProperty (juce::ValueTree& tree, const juce::Identifier& name, bool integer)
+    else
     {
-        const auto& value = tree.getProperty (name);
-
-        if (! value.isString())
-            return;
-
-        const auto text = value.toString().toStdString();
-
-        if (integer)
-        {
-            errno = 0;
-            const auto number = std::strtol (text.c_str(), nullptr, 10);
-            tree.setProperty (name, (int) juce::jlimit ((long) INT_MIN, (long) INT_MAX, number), nullptr);
-        }
-        else
-        {
-            tree.setProperty (name, std::strtod (text.c_str(), nullptr), nullptr);
-        }
+        tree.setProperty (name, std::strtod (text.c_str(), nullptr), nullptr);
     }
+}
 } // namespace
 
 bool isSafeToParse (const void* data, int sizeInBytes)
@@ -85,7 +85,7 @@ bool isSafeToParse (const void* data, int sizeInBytes)
     const auto length = strnlen (text, available);
 
     return juce::CharPointer_UTF8::isValidString (text, (int) length)
-           && ! hasStrayProcessingInstruction (text, length)
+           && !hasStrayProcessingInstruction (text, length)
            && XmlNesting::isWithin (text, length, maxNestingDepth);
 }
 

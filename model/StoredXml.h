@@ -11,25 +11,25 @@ namespace Sunderix
 */
 namespace StoredXml
 {
-    /** The deepest nesting of elements a block may hold. A session is four levels deep
-        (Parameters, SpectralShapers, SpectralShape, Point); the rest leaves room for children
-        another build may add, while a thread with a small stack (hosts restore on background
-        threads too) still has ample room for JUCE's parser, which recurses once per level.
-    */
-    inline constexpr int maxNestingDepth = 64;
+/** The deepest nesting of elements a block may hold. A session is four levels deep
+    (Parameters, SpectralShapers, SpectralShape, Point); the rest leaves room for children
+    another build may add, while a thread with a small stack (hosts restore on background
+    threads too) still has ample room for JUCE's parser, which recurses once per level.
+*/
+inline constexpr int maxNestingDepth = 64;
 
-    /** True when the text inside JUCE's binary XML wrapper can be handed to the XML parser:
-        it is valid UTF-8, "<?" appears at most once, as the declaration at its start, and it
-        nests no deeper than maxNestingDepth (see XmlNesting::isWithin).
-        Blocks whose framing is wrong are left for getXmlFromBinary to refuse.
-    */
-    bool isSafeToParse (const void* data, int sizeInBytes);
+/** True when the text inside JUCE's binary XML wrapper can be handed to the XML parser:
+    it is valid UTF-8, "<?" appears at most once, as the declaration at its start, and it
+    nests no deeper than maxNestingDepth (see XmlNesting::isWithin).
+    Blocks whose framing is wrong are left for getXmlFromBinary to refuse.
+*/
+bool isSafeToParse (const void* data, int sizeInBytes);
 
-    /** Replaces the text of every numeric property the session reads ("value", "frequency",
-        "gainDb", "q", "filterType", "inputIndex", "length", "time", "gain") throughout the tree
-        by the number the C library reads from it, so that no later conversion parses text.
-    */
-    void convertNumericProperties (juce::ValueTree& tree);
+/** Replaces the text of every numeric property the session reads ("value", "frequency",
+    "gainDb", "q", "filterType", "inputIndex", "length", "time", "gain") throughout the tree
+    by the number the C library reads from it, so that no later conversion parses text.
+*/
+void convertNumericProperties (juce::ValueTree& tree);
 
 } // namespace StoredXml
 } // namespace Sunderix

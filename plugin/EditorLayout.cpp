@@ -7,20 +7,20 @@ namespace Sunderix
 {
 namespace
 {
-    /** A design length at the current scale, truncated toward zero as the layout rounds. */
-    struct Scaler
-    {
-        float scale;
-        int operator() (float designLength) const noexcept { return (int) (scale * designLength); }
-    };
+/** A design length at the current scale, truncated toward zero as the layout rounds. */
+struct Scaler
+{
+    float scale;
+    int operator() (float designLength) const noexcept { return (int) (scale * designLength); }
+};
 
-    /** Takes up to `amount` pixels from the right end of a horizontal span [left, right). */
-    int takeFromRight (int& right, int left, int amount) noexcept
-    {
-        const auto taken = juce::jmin (juce::jmax (0, right - left), juce::jmax (0, amount));
-        right -= taken;
-        return taken;
-    }
+/** Takes up to `amount` pixels from the right end of a horizontal span [left, right). */
+int takeFromRight (int& right, int left, int amount) noexcept
+{
+    const auto taken = juce::jmin (juce::jmax (0, right - left), juce::jmax (0, amount));
+    right -= taken;
+    return taken;
+}
 } // namespace
 
 float editorScaleForWidth (int width) noexcept
@@ -46,8 +46,9 @@ EditorLayout computeEditorLayout (int width, int height) noexcept
     layout.scale = editorScaleForWidth (width);
     layout.scaleChoiceId = editorScaleChoiceFor (layout.scale);
 
-    const Scaler k { layout.scale };
-    const auto nonNegative = [] (int v) { return juce::jmax (0, v); };
+    const Scaler k{layout.scale};
+    const auto nonNegative = [] (int v)
+    { return juce::jmax (0, v); };
     const auto margin = k (24);
 
     // Header: one content row inside a band at the top.
@@ -58,26 +59,26 @@ EditorLayout computeEditorLayout (int width, int height) noexcept
     auto rowRight = juce::jmax (rowLeft, width - margin);
 
     const auto titleWidth = juce::jmin (rowRight - rowLeft, k (100));
-    layout.title = { rowLeft, rowY, titleWidth, rowHeight };
+    layout.title = {rowLeft, rowY, titleWidth, rowHeight};
     const auto restLeft = rowLeft + titleWidth;
 
     const auto knobAreaWidth = takeFromRight (rowRight, restLeft, k (140));
     const auto knobAreaX = rowRight;
 
     const auto scaleBoxWidth = takeFromRight (rowRight, restLeft, juce::jmax (38, k (45)));
-    layout.scaleBox = { rowRight, rowY + k (14), scaleBoxWidth, nonNegative (rowHeight - 2 * k (14)) };
+    layout.scaleBox = {rowRight, rowY + k (14), scaleBoxWidth, nonNegative (rowHeight - 2 * k (14))};
 
     const auto buttonX = juce::jmin (rowRight, restLeft + k (12));
     const auto buttonWidth = juce::jmin (rowRight - buttonX, k (75));
-    layout.spectralButton = { buttonX, rowY + k (12), buttonWidth, nonNegative (rowHeight - 2 * k (12)) };
+    layout.spectralButton = {buttonX, rowY + k (12), buttonWidth, nonNegative (rowHeight - 2 * k (12))};
 
     // The two header knobs share the knob area, each above its caption strip.
     const auto captionHeight = juce::jmin (rowHeight, k (14));
     const auto knobSide = k (38);
     const auto placeKnob = [&] (int x, int halfWidth, juce::Rectangle<int>& knob, juce::Rectangle<int>& label)
     {
-        label = { x, rowY + rowHeight - captionHeight, halfWidth, captionHeight };
-        knob = { x + (halfWidth - knobSide) / 2, rowY + (rowHeight - captionHeight - knobSide) / 2, knobSide, knobSide };
+        label = {x, rowY + rowHeight - captionHeight, halfWidth, captionHeight};
+        knob = {x + (halfWidth - knobSide) / 2, rowY + (rowHeight - captionHeight - knobSide) / 2, knobSide, knobSide};
     };
     placeKnob (knobAreaX, knobAreaWidth / 2, layout.lookaheadKnob, layout.lookaheadLabel);
     placeKnob (knobAreaX + knobAreaWidth / 2, knobAreaWidth - knobAreaWidth / 2, layout.outputKnob, layout.outputLabel);
@@ -90,27 +91,27 @@ EditorLayout computeEditorLayout (int width, int height) noexcept
     const auto innerHeight = nonNegative (footerHeight - 2 * k (4));
 
     const auto meterWidth = juce::jmin (footerWidth, k (28));
-    layout.meter = { margin + footerWidth - meterWidth, innerTop + k (2), meterWidth, nonNegative (innerHeight - 2 * k (2)) };
+    layout.meter = {margin + footerWidth - meterWidth, innerTop + k (2), meterWidth, nonNegative (innerHeight - 2 * k (2))};
 
     const auto besideMeter = footerWidth - meterWidth;
     const auto nodeRoom = besideMeter - juce::jmin (besideMeter, k (8));
     const auto nodeSide = k (14);
-    layout.sidechainNode = { margin, innerTop + (innerHeight - nodeSide) / 2, juce::jmin (nodeRoom, nodeSide), nodeSide };
+    layout.sidechainNode = {margin, innerTop + (innerHeight - nodeSide) / 2, juce::jmin (nodeRoom, nodeSide), nodeSide};
 
     // The parameter panel sits on the footer; the displays fill what is left above it.
     const auto middleTop = headerHeight;
     const auto middleBottom = juce::jmax (middleTop, footerTop);
     const auto panelStripHeight = juce::jmin (middleBottom - middleTop, k (165));
     const auto panelStripTop = middleBottom - panelStripHeight;
-    layout.panel = { margin, panelStripTop + k (12), footerWidth, nonNegative (panelStripHeight - 2 * k (12)) };
+    layout.panel = {margin, panelStripTop + k (12), footerWidth, nonNegative (panelStripHeight - 2 * k (12))};
 
     const auto displayTop = middleTop + k (10);
     const auto displayHeight = nonNegative (panelStripTop - k (8) - displayTop);
     const auto analyserHeight = (int) ((float) displayHeight * 0.7f);
     const auto belowAnalyser = displayHeight - analyserHeight;
     const auto gap = juce::jmin (belowAnalyser, k (10));
-    layout.analyser = { margin, displayTop, footerWidth, analyserHeight };
-    layout.envelope = { margin, displayTop + analyserHeight + gap, footerWidth, belowAnalyser - gap };
+    layout.analyser = {margin, displayTop, footerWidth, analyserHeight};
+    layout.envelope = {margin, displayTop + analyserHeight + gap, footerWidth, belowAnalyser - gap};
 
     return layout;
 }
@@ -124,7 +125,7 @@ juce::Rectangle<int> versionTextBounds (int width, int height, float scale)
 {
     const auto font = FontOptions (9.0f * scale).toFont();
     const auto textWidth = font.getStringWidthFloat (versionText());
-    return { (int) ((float) width - textWidth - 12.0f * scale), (int) ((float) height - 16.0f * scale), (int) (textWidth + 4.0f), 14 };
+    return {(int) ((float) width - textWidth - 12.0f * scale), (int) ((float) height - 16.0f * scale), (int) (textWidth + 4.0f), 14};
 }
 
 void paintEditorBackground (juce::Graphics& g, int width, int height, float scale)
@@ -160,9 +161,10 @@ void paintOverlayMessage (juce::Graphics& g, int width, int height, float scale,
         return;
 
     const auto strength = juce::jmin ((float) overlayTicks / 30.0f, 1.0f);
-    const auto box = juce::Rectangle<float> (320.0f * scale, 60.0f * scale).withCentre ({ (float) width * 0.5f, (float) height * 0.5f });
+    const auto box = juce::Rectangle<float> (320.0f * scale, 60.0f * scale).withCentre ({(float) width * 0.5f, (float) height * 0.5f});
     const auto corner = 8.0f * scale;
-    const auto alpha = [] (float a) { return (juce::uint8) juce::roundToInt (a * 255.0f); };
+    const auto alpha = [] (float a)
+    { return (juce::uint8) juce::roundToInt (a * 255.0f); };
 
     g.setColour (juce::Colours::black.withAlpha (alpha (strength * 0.85f)));
     g.fillRoundedRectangle (box, corner);

@@ -38,8 +38,7 @@ void paintEditorBackground (juce::Graphics& g, int width, int height, float scal
 /** Paints the message box centred in the window while ticks remain: at full strength until its
     last 30 ticks, then fading out.
 */
-void paintOverlayMessage (juce::Graphics& g, int width, int height, float scale,
-                          const juce::String& overlayMessage, int overlayTicks);
+void paintOverlayMessage (juce::Graphics& g, int width, int height, float scale, const juce::String& overlayMessage, int overlayTicks);
 
 /** The box the version text is drawn in, right-aligned in the bottom-right corner. */
 juce::Rectangle<int> versionTextBounds (int width, int height, float scale);

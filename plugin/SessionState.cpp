@@ -2,9 +2,9 @@
 // parameter tree with the spectral shape, the gain envelope and the sidechain label appended.
 // Every element and attribute name here is part of the saved format and must never change.
 
-#include "plugin/SunderixAudioProcessor.h"
 #include "model/ParameterIDs.h"
 #include "model/StoredXml.h"
+#include "plugin/SunderixAudioProcessor.h"
 
 #include <cmath>
 
@@ -12,18 +12,18 @@ namespace Sunderix
 {
 namespace
 {
-    const juce::Identifier spectralShapersType { "SpectralShapers" };
-    const juce::Identifier sidechainLabelsType { "SidechainLabels" };
-    const juce::Identifier inputIndexProperty { "inputIndex" };
-    const juce::Identifier parameterElementType { "PARAM" };
-    const juce::Identifier valueProperty { "value" };
-    const juce::Identifier idProperty { "id" };
-    constexpr int inputIndex = 0;
+const juce::Identifier spectralShapersType{"SpectralShapers"};
+const juce::Identifier sidechainLabelsType{"SidechainLabels"};
+const juce::Identifier inputIndexProperty{"inputIndex"};
+const juce::Identifier parameterElementType{"PARAM"};
+const juce::Identifier valueProperty{"value"};
+const juce::Identifier idProperty{"id"};
+constexpr int inputIndex = 0;
 
-    juce::Identifier labelProperty (int index)
-    {
-        return "label" + juce::String (index);
-    }
+juce::Identifier labelProperty (int index)
+{
+    return "label" + juce::String (index);
+}
 } // namespace
 
 void SunderixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -55,7 +55,7 @@ void SunderixAudioProcessor::getStateInformation (juce::MemoryBlock& destination
 void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Too short, wrong magic, a zero or negative length, or text that is not XML: nothing changes.
-    if (! StoredXml::isSafeToParse (data, sizeInBytes))
+    if (!StoredXml::isSafeToParse (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -66,7 +66,7 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     auto newState = juce::ValueTree::fromXml (*xml);
 
-    if (! newState.isValid())
+    if (!newState.isValid())
         return;
 
     // Only what the session itself reads; any other child passes to the tree as it came.
@@ -110,7 +110,7 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // malformed part it gives way to the default, which is what the tree does without a value.
     for (auto child : newState)
         if (child.hasType (parameterElementType) && child.hasProperty (valueProperty)
-            && ! std::isfinite ((double) child.getProperty (valueProperty)))
+            && !std::isfinite ((double) child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
 
     parameters.replaceState (newState);
@@ -122,7 +122,7 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     // While the host may be running blocks, the audio thread owns the engines and adopts the
     // restored values in its next snapshot. Otherwise the snapshot runs here and now.
-    if (! prepared.load())
+    if (!prepared.load())
         takeParameterSnapshot();
 
     restoreCount.fetch_add (1);

@@ -7,64 +7,67 @@ namespace Sunderix
 {
 namespace
 {
-    using Key = ParameterKey;
+using Key = ParameterKey;
 
-    bool changed (float a, float b, float threshold) noexcept { return std::abs (a - b) > threshold; }
+bool changed (float a, float b, float threshold) noexcept
+{
+    return std::abs (a - b) > threshold;
+}
 
-    /** Adopts the latest settings where they moved by more than a knob's jitter, and says
-        whether anything did. The band's three values move together.
-    */
-    bool followSettings (InputSettings& current, const InputSettings& latest) noexcept
+/** Adopts the latest settings where they moved by more than a knob's jitter, and says
+    whether anything did. The band's three values move together.
+*/
+bool followSettings (InputSettings& current, const InputSettings& latest) noexcept
+{
+    auto settingsChanged = false;
+
+    auto follow = [&settingsChanged] (float& field, float newValue, float threshold)
     {
-        auto settingsChanged = false;
-
-        auto follow = [&settingsChanged] (float& field, float newValue, float threshold)
+        if (changed (field, newValue, threshold))
         {
-            if (changed (field, newValue, threshold))
-            {
-                field = newValue;
-                settingsChanged = true;
-            }
-        };
-
-        auto followExactly = [&settingsChanged] (auto& field, auto newValue)
-        {
-            if (field != newValue)
-            {
-                field = newValue;
-                settingsChanged = true;
-            }
-        };
-
-        followExactly (current.enabled, latest.enabled);
-        follow (current.duckAmount, latest.duckAmount, 0.001f);
-        follow (current.attackMs, latest.attackMs, 0.001f);
-        follow (current.releaseMs, latest.releaseMs, 0.001f);
-        followExactly (current.releaseShape, latest.releaseShape);
-        follow (current.holdMs, latest.holdMs, 0.001f);
-        followExactly (current.muteEnabled, latest.muteEnabled);
-        follow (current.muteLengthMs, latest.muteLengthMs, 0.001f);
-        follow (current.lookaheadMs, latest.lookaheadMs, 0.001f);
-
-        if (latest.bandMode != current.bandMode || changed (latest.bandLowHz, current.bandLowHz, 0.1f)
-            || changed (latest.bandHighHz, current.bandHighHz, 0.1f))
-        {
-            current.bandMode = latest.bandMode;
-            current.bandLowHz = latest.bandLowHz;
-            current.bandHighHz = latest.bandHighHz;
+            field = newValue;
             settingsChanged = true;
         }
+    };
 
-        return settingsChanged;
-    }
-
-    /** A host's bad sample must not poison the transform rings, filters and envelopes for ever. */
-    void replaceNonFiniteSamples (float* samples, int numSamples) noexcept
+    auto followExactly = [&settingsChanged] (auto& field, auto newValue)
     {
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+        if (field != newValue)
+        {
+            field = newValue;
+            settingsChanged = true;
+        }
+    };
+
+    followExactly (current.enabled, latest.enabled);
+    follow (current.duckAmount, latest.duckAmount, 0.001f);
+    follow (current.attackMs, latest.attackMs, 0.001f);
+    follow (current.releaseMs, latest.releaseMs, 0.001f);
+    followExactly (current.releaseShape, latest.releaseShape);
+    follow (current.holdMs, latest.holdMs, 0.001f);
+    followExactly (current.muteEnabled, latest.muteEnabled);
+    follow (current.muteLengthMs, latest.muteLengthMs, 0.001f);
+    follow (current.lookaheadMs, latest.lookaheadMs, 0.001f);
+
+    if (latest.bandMode != current.bandMode || changed (latest.bandLowHz, current.bandLowHz, 0.1f)
+        || changed (latest.bandHighHz, current.bandHighHz, 0.1f))
+    {
+        current.bandMode = latest.bandMode;
+        current.bandLowHz = latest.bandLowHz;
+        current.bandHighHz = latest.bandHighHz;
+        settingsChanged = true;
     }
+
+    return settingsChanged;
+}
+
+/** A host's bad sample must not poison the transform rings, filters and envelopes for ever. */
+void replaceNonFiniteSamples (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (!std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+}
 } // namespace
 
 SunderixAudioProcessor::SunderixAudioProcessor()
@@ -139,7 +142,7 @@ void SunderixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (preparing.load())
     {
-        if (! buffer.hasBeenCleared())
+        if (!buffer.hasBeenCleared())
             buffer.clear();
 
         return;
@@ -166,7 +169,7 @@ void SunderixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto sidechainFirstChannel = getChannelCountOfBus (true, 0);
     const auto sidechainChannels = juce::jlimit (0, juce::jmax (0, buffer.getNumChannels() - sidechainFirstChannel), getChannelCountOfBus (true, 1));
     const float* sidechain = nullptr;
-    auto sidechainPeak = 0.0f;   // the engines never write the sidechain, so this holds for publishing too
+    auto sidechainPeak = 0.0f; // the engines never write the sidechain, so this holds for publishing too
 
     if (sidechainChannels > 0)
     {
@@ -283,7 +286,7 @@ void SunderixAudioProcessor::takeParameterSnapshot()
 
     if (envelopeOn == spectralActive)
     {
-        spectralActive = ! envelopeOn;
+        spectralActive = !envelopeOn;
 
         if (spectralActive)
         {

@@ -104,13 +104,13 @@ private:
     // releases, and a restore runs the snapshot only while no block can run).
 
     // Audio thread, a store a block; the window's timer loads them.
-    std::atomic<bool> sidechainActive { false };
-    std::atomic<bool> sidechainConnected { false };
+    std::atomic<bool> sidechainActive{false};
+    std::atomic<bool> sidechainConnected{false};
 
     // The parameters' values are JUCE's atomics: the host, the window and a restore write them,
     // the snapshot loads them (values).
     juce::AudioProcessorValueTreeState parameters;
-    const ParameterReferences values { parameters };
+    const ParameterReferences values{parameters};
 
     // One owner at a time: the audio thread while prepared, otherwise prepareToPlay or a
     // restore. The window reaches only the spectral engine's shape, on the message side (below).
@@ -124,8 +124,8 @@ private:
     double currentSampleRate = 44100.0;
 
     // A restore stores them, the audio thread takes them before its next block (exchange).
-    std::atomic<bool> spectralResetPending { false };
-    std::atomic<bool> fullscaleResetPending { false };
+    std::atomic<bool> spectralResetPending{false};
+    std::atomic<bool> fullscaleResetPending{false};
 
     // Audio thread publishes, the window's timers read, by the rules inside.
     DisplayAnalysis analysis;
@@ -135,21 +135,21 @@ private:
     ShapeWeightTable shapeWeights;
 
     // Message side writes; processBlock loads it and writes silence while a prepare runs.
-    std::atomic<bool> preparing { false };
+    std::atomic<bool> preparing{false};
     // Message side: true between prepareToPlay and releaseResources, while the host may be running
     // blocks; a restore loads it to leave the snapshot to the audio thread.
-    std::atomic<bool> prepared { false };
+    std::atomic<bool> prepared{false};
 
     // Message side only: the session's save and restore.
-    juce::String sidechainLabel { "SC" };
+    juce::String sidechainLabel{"SC"};
 
     // A restore increments it once the restored shape is in place; the window's timer loads it
     // and only then reads the spectral engine's shape.
-    std::atomic<int> restoreCount { 0 };
+    std::atomic<int> restoreCount{0};
 
     // Audio thread, one store a block from the host's play head; the window's timer loads them.
-    std::atomic<bool> hostTempoValid { false };
-    std::atomic<float> hostBpm { 120.0f };
+    std::atomic<bool> hostTempoValid{false};
+    std::atomic<float> hostBpm{120.0f};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SunderixAudioProcessor)
 };

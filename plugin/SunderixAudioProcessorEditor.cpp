@@ -10,20 +10,21 @@ namespace Sunderix
 {
 namespace
 {
-    constexpr int inputIndex = 0;
-    constexpr int timerIntervalMs = 66;
-    constexpr int overlayDurationTicks = 90;
+constexpr int inputIndex = 0;
+constexpr int timerIntervalMs = 66;
+constexpr int overlayDurationTicks = 90;
 
-    const juce::String lookaheadCaption { "Lookahead" };
-    const juce::String outputCaption { "Output" };
+const juce::String lookaheadCaption{"Lookahead"};
+const juce::String outputCaption{"Output"};
 } // namespace
 
 SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcessor& p)
-    : AudioProcessorEditor (p),
-      audioProcessor (p),
-      inputEnabledValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::enabled))),
-      bandModeValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::bandMode))),
-      parameterPanel (p.getParameters(), [&p] { return p.isHostTempoValid(); })
+    : AudioProcessorEditor (p)
+    , audioProcessor (p)
+    , inputEnabledValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::enabled)))
+    , bandModeValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::bandMode)))
+    , parameterPanel (p.getParameters(), [&p]
+                      { return p.isHostTempoValid(); })
 {
     auto& parameters = audioProcessor.getParameters();
 
@@ -65,11 +66,14 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     for (auto* child : uiScaleBox.getChildren())
         child->setOpaque (false);
 
-    uiScaleBox.onChange = [this] { applyScaleChoice(); };
+    uiScaleBox.onChange = [this]
+    { applyScaleChoice(); };
     addAndMakeVisible (uiScaleBox);
 
     lookaheadAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        parameters, inputParamID (inputIndex, ParameterIDs::lookahead), lookaheadKnob);
+        parameters,
+        inputParamID (inputIndex, ParameterIDs::lookahead),
+        lookaheadKnob);
     outputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, ParameterIDs::outputGain, outputKnob);
 
     // The click flips the band mode; the button lights on the next timer tick, from the parameter.
@@ -92,7 +96,8 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     seenRestoreCount = audioProcessor.getRestoreCount();
 
     shapeEditor.shapes = &editorShapes;
-    shapeEditor.onShapeChanged = [this] (int index) { pushShapeToProcessor (index); };
+    shapeEditor.onShapeChanged = [this] (int index)
+    { pushShapeToProcessor (index); };
     shapeEditor.setShapeActive (false);
     addAndMakeVisible (shapeEditor);
 
@@ -114,7 +119,8 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     audioProcessor.setAnalysisInputIndex (inputIndex);
     addAndMakeVisible (sidechainNode);
 
-    meter.valueSource = [this] { return audioProcessor.getLatestReduction().duckingDepth; };
+    meter.valueSource = [this]
+    { return audioProcessor.getLatestReduction().duckingDepth; };
     meter.setColours (juce::Colour (0x1F1A1C20u), Palette::meterLight, Palette::meterHeavy);
     meter.setTooltip ("Gain Reduction: Current ducking depth. Cyan = light ducking, pink = heavy ducking.");
     addAndMakeVisible (meter);

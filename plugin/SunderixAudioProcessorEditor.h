@@ -88,19 +88,18 @@ private:
     bool isInputEnabled() const noexcept;
     bool isSpectralBandMode() const noexcept;
 
-
     SunderixAudioProcessor& audioProcessor;
 
     // The two values the timer reads on every tick, looked up once.
     const std::atomic<float>* inputEnabledValue;
     const std::atomic<float>* bandModeValue;
     SunderixLookAndFeel lookAndFeel;
-    juce::TooltipWindow tooltipWindow { this, 500 };
+    juce::TooltipWindow tooltipWindow{this, 500};
     juce::String typedKeys;
     juce::String overlayMessage;
     int overlayTicks = 0;
     juce::Label titleLabel;
-    juce::TextButton spectralButton { "SPECTRAL" };
+    juce::TextButton spectralButton{"SPECTRAL"};
     juce::Slider lookaheadKnob, outputKnob;
     juce::Label lookaheadLabel, outputLabel;
     juce::ComboBox uiScaleBox;

@@ -106,10 +106,9 @@ void analyzerTick (benchmark::State& state)
     rig.analyzer.setExchange (&exchange);
 
     SunderixBench::measure (state, [&]
-    {
+                            {
         exchange.frameCounter.fetch_add (1);
-        rig.analyzer.timerCallback();
-    });
+        rig.analyzer.timerCallback(); });
 }
 
 void shapeEditorPaint (benchmark::State& state)

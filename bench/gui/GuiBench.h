@@ -35,12 +35,11 @@ inline void measurePaint (benchmark::State& state, juce::Component& component, f
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
 
     measure (state, [&]
-    {
+             {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
         component.paintEntireComponent (g, false);
-        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
-    });
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0)); });
 }
 
 } // namespace SunderixBench

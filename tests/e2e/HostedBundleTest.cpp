@@ -17,34 +17,34 @@ struct ExpectedParameter
 
 // Host order, names and the text each default reads as.
 const ExpectedParameter expectedParameters[] = {
-    { "Output Gain", "0.0" },
-    { "Spectral Mode", "Off" },
-    { "Pump", "Off" },
-    { "Absolute Zero", "Off" },
-    { "Envelope Mode", "Off" },
-    { "Envelope Trigger", "-50.0" },
-    { "Envelope Length", "200" },
-    { "Input 1 Enabled", "On" },
-    { "Input 1 Duck Amount", "100.0" },
-    { "Input 1 Attack", "0.0" },
-    { "Input 1 Release", "35" },
-    { "Input 1 Shape", "Punch" },
-    { "Input 1 Hold", "0.0" },
-    { "Input 1 0K Mode", "Off" },
-    { "Input 1 Mute", "Off" },
-    { "Input 1 Mute Length", "5.0" },
-    { "Input 1 Spectral Mode", "Fullscale" },
-    { "Input 1 Band Low Freq", "200" },
-    { "Input 1 Band High Freq", "500" },
-    { "Input 1 Release Sync", "Off" },
-    { "Input 1 Release Division", "1/8" },
-    { "Input 1 Lookahead", "0.0" },
-    { "Input 1 HP Enabled", "Off" },
-    { "Input 1 HP Freq", "100" },
-    { "Input 1 HP Slope", "12 dB/oct" },
-    { "Input 1 LP Enabled", "Off" },
-    { "Input 1 LP Freq", "10000" },
-    { "Input 1 LP Slope", "12 dB/oct" },
+    {"Output Gain", "0.0"},
+    {"Spectral Mode", "Off"},
+    {"Pump", "Off"},
+    {"Absolute Zero", "Off"},
+    {"Envelope Mode", "Off"},
+    {"Envelope Trigger", "-50.0"},
+    {"Envelope Length", "200"},
+    {"Input 1 Enabled", "On"},
+    {"Input 1 Duck Amount", "100.0"},
+    {"Input 1 Attack", "0.0"},
+    {"Input 1 Release", "35"},
+    {"Input 1 Shape", "Punch"},
+    {"Input 1 Hold", "0.0"},
+    {"Input 1 0K Mode", "Off"},
+    {"Input 1 Mute", "Off"},
+    {"Input 1 Mute Length", "5.0"},
+    {"Input 1 Spectral Mode", "Fullscale"},
+    {"Input 1 Band Low Freq", "200"},
+    {"Input 1 Band High Freq", "500"},
+    {"Input 1 Release Sync", "Off"},
+    {"Input 1 Release Division", "1/8"},
+    {"Input 1 Lookahead", "0.0"},
+    {"Input 1 HP Enabled", "Off"},
+    {"Input 1 HP Freq", "100"},
+    {"Input 1 HP Slope", "12 dB/oct"},
+    {"Input 1 LP Enabled", "Off"},
+    {"Input 1 LP Freq", "10000"},
+    {"Input 1 LP Slope", "12 dB/oct"},
 };
 
 constexpr int numParameters = (int) std::size (expectedParameters);
@@ -89,7 +89,7 @@ int renderAndCountUncleanSamples (juce::AudioPluginInstance& plugin, double samp
 
         for (int c = 0; c < plugin.getTotalNumOutputChannels(); ++c)
             for (int i = 0; i < n; ++i)
-                if (! isClean (buffer.getSample (c, i)))
+                if (!isClean (buffer.getSample (c, i)))
                     ++unclean;
     }
 
@@ -238,12 +238,12 @@ TEST_P (HostedBundle, AcceptsOnlyStereoMainWithAnOptionalMonoOrStereoSidechain)
         bool accepted;
         const char* what;
     } cases[] = {
-        { layoutWith (Set::stereo(), Set::disabled(), Set::stereo()), true, "no sidechain" },
-        { layoutWith (Set::stereo(), Set::mono(), Set::stereo()), true, "mono sidechain" },
-        { layoutWith (Set::stereo(), Set::stereo(), Set::stereo()), true, "stereo sidechain" },
-        { layoutWith (Set::mono(), Set::stereo(), Set::stereo()), false, "mono main" },
-        { layoutWith (Set::stereo(), Set::stereo(), Set::mono()), false, "mono output" },
-        { layoutWith (Set::stereo(), Set::createLCR(), Set::stereo()), false, "three-channel sidechain" },
+        {layoutWith (Set::stereo(), Set::disabled(), Set::stereo()), true, "no sidechain"},
+        {layoutWith (Set::stereo(), Set::mono(), Set::stereo()), true, "mono sidechain"},
+        {layoutWith (Set::stereo(), Set::stereo(), Set::stereo()), true, "stereo sidechain"},
+        {layoutWith (Set::mono(), Set::stereo(), Set::stereo()), false, "mono main"},
+        {layoutWith (Set::stereo(), Set::stereo(), Set::mono()), false, "mono output"},
+        {layoutWith (Set::stereo(), Set::createLCR(), Set::stereo()), false, "three-channel sidechain"},
     };
 
     for (const auto& c : cases)
@@ -263,9 +263,9 @@ TEST_P (HostedBundle, ReportsTheSpectralLatencyAfterPrepare)
 
 TEST_P (HostedBundle, OutputStaysCleanAtEveryRateAndBlockSize)
 {
-    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    for (const auto sampleRate : {44100.0, 48000.0, 96000.0})
     {
-        for (const auto blockSize : { 1, 250, 512 })
+        for (const auto blockSize : {1, 250, 512})
         {
             HostedPlugin plugin (GetParam(), sampleRate, blockSize);
             ASSERT_NE (plugin.instance, nullptr) << plugin.error;
@@ -299,4 +299,5 @@ TEST_P (HostedBundle, SurvivesPrepareReleaseAndPrepareAgain)
 INSTANTIATE_TEST_SUITE_P (Formats,
                           HostedBundle,
                           ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& testInfo) { return formatName (testInfo.param).toStdString(); });
+                          [] (const auto& testInfo)
+                          { return formatName (testInfo.param).toStdString(); });

@@ -111,10 +111,10 @@ TEST_P (HostedDucking, ReportsTheLatencyTheRuleGives)
         bool envelopeMode, enabled;
         int latency;
     } cases[] = {
-        { false, true, 2048 + 480 },
-        { true, true, 480 },
-        { false, false, 2048 },
-        { true, false, 0 },
+        {false, true, 2048 + 480},
+        {true, true, 480},
+        {false, false, 2048},
+        {true, false, 0},
     };
 
     (*plugin)->prepareToPlay (rate, blockSize);
@@ -131,4 +131,5 @@ TEST_P (HostedDucking, ReportsTheLatencyTheRuleGives)
 INSTANTIATE_TEST_SUITE_P (Formats,
                           HostedDucking,
                           ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& testInfo) { return formatName (testInfo.param).toStdString(); });
+                          [] (const auto& testInfo)
+                          { return formatName (testInfo.param).toStdString(); });

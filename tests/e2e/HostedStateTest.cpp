@@ -77,7 +77,7 @@ float onStepGrid (const juce::AudioProcessorParameter& parameter, float value)
 {
     const auto steps = parameter.getNumSteps();
 
-    if (! (parameter.isDiscrete() || parameter.isBoolean()) || steps < 2 || steps > 1000)
+    if (!(parameter.isDiscrete() || parameter.isBoolean()) || steps < 2 || steps > 1000)
         return value;
 
     return std::round (value * (float) (steps - 1)) / (float) (steps - 1);
@@ -133,7 +133,9 @@ class AudioThread
 {
 public:
     explicit AudioThread (juce::AudioPluginInstance& pluginToRun)
-        : plugin (pluginToRun), thread ([this] { run(); })
+        : plugin (pluginToRun)
+        , thread ([this]
+                  { run(); })
     {
     }
 
@@ -143,7 +145,7 @@ public:
         thread.join();
     }
 
-    std::atomic<int> blocksProcessed { 0 };
+    std::atomic<int> blocksProcessed{0};
 
 private:
     void run()
@@ -160,7 +162,7 @@ private:
     }
 
     juce::AudioPluginInstance& plugin;
-    std::atomic<bool> running { true };
+    std::atomic<bool> running{true};
     std::thread thread;
 };
 
@@ -292,4 +294,5 @@ TEST_P (HostedState, ARestoreWhileBlocksRunSavesTheSameBytes)
 INSTANTIATE_TEST_SUITE_P (Formats,
                           HostedState,
                           ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& testInfo) { return formatName (testInfo.param).toStdString(); });
+                          [] (const auto& testInfo)
+                          { return formatName (testInfo.param).toStdString(); });

@@ -83,13 +83,13 @@ void publishInBlocks (DisplayAnalysis& analysis, const Feed& feed, int blockSize
 
 TEST (DisplayAnalysis, PublishesOneFramePerTransformLengthWhateverTheBlockSize)
 {
-    for (const auto blockSize : { 1, 37, 512, 2048, 3000 })
+    for (const auto blockSize : {1, 37, 512, 2048, 3000})
     {
         SCOPED_TRACE (blockSize);
         DisplayAnalysis analysis;
         prepareSettled (analysis);
         const auto output = binSine (64, 0.5f, 3 * analysisSize + 100);
-        publishInBlocks (analysis, { output }, blockSize);
+        publishInBlocks (analysis, {output}, blockSize);
 
         const auto& exchange = analysis.getExchange();
         EXPECT_EQ (exchange.frameCounter.load(), 3);
@@ -113,8 +113,8 @@ TEST (DisplayAnalysis, WaitsForBothSpectraWhileTheSidechainIsAnalysed)
 
     // The output's ring is half full when the sidechain starts, so the first complete pair is
     // only there once the sidechain's ring fills too.
-    publishInBlocks (analysis, { std::vector<float> (output.begin(), output.begin() + analysisSize / 2) }, 256);
-    publishInBlocks (analysis, { output, &sidechain }, 256);
+    publishInBlocks (analysis, {std::vector<float> (output.begin(), output.begin() + analysisSize / 2)}, 256);
+    publishInBlocks (analysis, {output, &sidechain}, 256);
 
     const auto& exchange = analysis.getExchange();
     EXPECT_EQ (exchange.frameCounter.load(), 1);
@@ -127,7 +127,7 @@ TEST (DisplayAnalysis, WaitsForBothSpectraWhileTheSidechainIsAnalysed)
     analysis.setInputIndex (1);
     const auto longerOutput = binSine (64, 0.5f, analysisSize + 256);
     const auto longerSidechain = binSine (200, 0.5f, analysisSize + 256);
-    publishInBlocks (analysis, { longerOutput, &longerSidechain }, 256);
+    publishInBlocks (analysis, {longerOutput, &longerSidechain}, 256);
     EXPECT_EQ (exchange.frameCounter.load(), 2);
     EXPECT_EQ (publishedFrame (analysis).sidechainSource.load(), 1);
     EXPECT_EQ (peakBin (publishedFrame (analysis).sidechainMagnitudes), 0);
@@ -143,17 +143,17 @@ TEST (DisplayAnalysis, ReductionFollowsTheEngineAndResetClearsEverything)
     reduction[10] = 0.8f;
     const auto output = binSine (64, 0.5f, analysisSize);
 
-    publishInBlocks (analysis, { output, nullptr, reduction.data() }, 512);
+    publishInBlocks (analysis, {output, nullptr, reduction.data()}, 512);
     EXPECT_FLOAT_EQ (publishedFrame (analysis).binReduction[10], 0.8f);
 
     // An idle spectral engine hands over no reduction: both frames end up empty.
-    publishInBlocks (analysis, { output }, 512);
-    publishInBlocks (analysis, { output }, 512);
+    publishInBlocks (analysis, {output}, 512);
+    publishInBlocks (analysis, {output}, 512);
 
     for (const auto& frame : analysis.getExchange().frames)
         EXPECT_FLOAT_EQ (frame.binReduction[10], 0.0f);
 
-    publishInBlocks (analysis, { output, nullptr, reduction.data() }, 512);
+    publishInBlocks (analysis, {output, nullptr, reduction.data()}, 512);
     analysis.reset();
 
     const auto& exchange = analysis.getExchange();

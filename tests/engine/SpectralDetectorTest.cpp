@@ -14,7 +14,7 @@ using Magnitudes = std::array<float, SpectralDetector::numBins>;
 
 Magnitudes frameWith (std::initializer_list<std::pair<int, float>> bins)
 {
-    Magnitudes m {};
+    Magnitudes m{};
 
     for (auto [bin, value] : bins)
         m[(size_t) bin] = value;
@@ -22,7 +22,7 @@ Magnitudes frameWith (std::initializer_list<std::pair<int, float>> bins)
     return m;
 }
 
-const Magnitudes silence {};
+const Magnitudes silence{};
 } // namespace
 
 TEST (SpectralDetector, ReleaseCurvesDifferFromTheBroadbandOnes)
@@ -32,13 +32,13 @@ TEST (SpectralDetector, ReleaseCurvesDifferFromTheBroadbandOnes)
         int shape;
         float h, expected;
     } cases[] = {
-        { 0, 0.5f, 0.5f },
-        { 1, 0.5f, (1.0f - std::exp (-2.5f)) / (1.0f - std::exp (-5.0f)) },
-        { 4, 0.5f, (1.0f - std::exp (-2.5f)) / (1.0f - std::exp (-5.0f)) },   // no plateau here
-        { 2, 0.25f, std::log (3.5f) / std::log (11.0f) },
-        { 3, 0.25f, 0.25f * 0.25f * 2.5f },
-        { 5, 0.1f, std::pow ((1.0f - std::exp (-1.2f)) / (1.0f - std::exp (-12.0f)), 0.7f) },
-        { 9, 0.3f, 0.3f },
+        {0, 0.5f, 0.5f},
+        {1, 0.5f, (1.0f - std::exp (-2.5f)) / (1.0f - std::exp (-5.0f))},
+        {4, 0.5f, (1.0f - std::exp (-2.5f)) / (1.0f - std::exp (-5.0f))}, // no plateau here
+        {2, 0.25f, std::log (3.5f) / std::log (11.0f)},
+        {3, 0.25f, 0.25f * 0.25f * 2.5f},
+        {5, 0.1f, std::pow ((1.0f - std::exp (-1.2f)) / (1.0f - std::exp (-12.0f)), 0.7f)},
+        {9, 0.3f, 0.3f},
     };
 
     for (const auto& c : cases)
@@ -50,7 +50,7 @@ TEST (SpectralDetector, ActiveBinsGoToFullReductionWhileTheFrameIsLoud)
     SpectralDetector detector;
     detector.prepare (48000.0);
 
-    const auto loud = frameWith ({ { 10, 2.0f }, { 11, 0.01f }, { 12, 0.001f } });
+    const auto loud = frameWith ({{10, 2.0f}, {11, 0.01f}, {12, 0.001f}});
     detector.update (0, loud.data(), 0.0f, 35.0f, 0.0f, ReleaseShape::exponential);
 
     EXPECT_FLOAT_EQ (detector.getReduction (0, 10), 1.0f);
@@ -68,7 +68,7 @@ TEST (SpectralDetector, AttackBlendsTowardFullReduction)
 {
     SpectralDetector detector;
     detector.prepare (48000.0);
-    const auto loud = frameWith ({ { 10, 2.0f } });
+    const auto loud = frameWith ({{10, 2.0f}});
 
     // 10 ms is less than one frame, so the blend uses one frame; 20 ms is about two.
     detector.update (0, loud.data(), 10.0f, 35.0f, 0.0f, ReleaseShape::exponential);
@@ -87,7 +87,7 @@ TEST (SpectralDetector, HoldsThenReleasesTheWholeFrameAlongTheCurve)
     const auto frameRate = 48000.0f / 512.0f;
     SpectralDetector detector;
     detector.prepare (48000.0);
-    const auto loud = frameWith ({ { 10, 2.0f } });
+    const auto loud = frameWith ({{10, 2.0f}});
     detector.update (0, loud.data(), 0.0f, 100.0f, 30.0f, ReleaseShape::linear);
 
     const auto holdFrames = (int) (frameRate * 30.0f / 1000.0f);
@@ -114,7 +114,7 @@ TEST (SpectralDetector, AQuietFrameBelowTheActivityThresholdDoesNotRetrigger)
 {
     SpectralDetector detector;
     detector.prepare (44100.0);
-    const auto faint = frameWith ({ { 10, 0.4f } });   // no bin above 0.5
+    const auto faint = frameWith ({{10, 0.4f}}); // no bin above 0.5
     detector.update (0, faint.data(), 0.0f, 35.0f, 0.0f, ReleaseShape::exponential);
     EXPECT_FALSE (detector.isActive (0));
     EXPECT_FLOAT_EQ (detector.getReduction (0, 10), 0.0f);

@@ -2,8 +2,8 @@
 // project, and checks after every block that the restore either changed nothing at all or
 // left every model within its limits.
 
-#include "plugin/SunderixAudioProcessor.h"
 #include "model/StoredXml.h"
+#include "plugin/SunderixAudioProcessor.h"
 #include "support/ObservableState.h"
 
 #include <cmath>
@@ -54,7 +54,7 @@ bool mustBeRejected (const std::uint8_t* data, std::size_t size)
 {
     // Text JUCE's parser cannot take safely (not UTF-8, a stray processing instruction) is
     // refused before it is parsed, here as in the restore.
-    if (! StoredXml::isSafeToParse (data, (int) size))
+    if (!StoredXml::isSafeToParse (data, (int) size))
         return true;
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
@@ -75,10 +75,10 @@ std::string violationsOf (const ObservableState& state, SunderixAudioProcessor& 
 
     for (const auto& parameter : state.parameters)
     {
-        if (! within (parameter.plainValue, parameter.rangeStart, parameter.rangeEnd))
+        if (!within (parameter.plainValue, parameter.rangeStart, parameter.rangeEnd))
             out << "parameter " << parameter.id << " = " << parameter.plainValue << ", outside " << parameter.rangeStart << ".." << parameter.rangeEnd << "\n";
 
-        if (! within (parameter.normalisedValue, 0.0f, 1.0f))
+        if (!within (parameter.normalisedValue, 0.0f, 1.0f))
             out << "parameter " << parameter.id << " normalised to " << parameter.normalisedValue << "\n";
     }
 
@@ -90,16 +90,16 @@ std::string violationsOf (const ObservableState& state, SunderixAudioProcessor& 
         const auto& node = state.nodes[i];
         const auto type = (int) node.filterType;
 
-        if (! within (node.frequency, 20.0f, 20000.0f) || ! within (node.gainDb, 0.0f, 12.0f) || ! within (node.q, 0.1f, 10.0f) || type < 0 || type > 2)
+        if (!within (node.frequency, 20.0f, 20000.0f) || !within (node.gainDb, 0.0f, 12.0f) || !within (node.q, 0.1f, 10.0f) || type < 0 || type > 2)
             out << "node " << i << ": " << node.frequency << " Hz, " << node.gainDb << " dB, q " << node.q << ", type " << type << "\n";
 
-        if (i > 0 && ! (state.nodes[i - 1].frequency <= node.frequency))
+        if (i > 0 && !(state.nodes[i - 1].frequency <= node.frequency))
             out << "node " << i << " out of frequency order\n";
     }
 
     const auto length = state.envelopeLength;
 
-    if (! std::isfinite (length) || ! (length > 0.0f))
+    if (!std::isfinite (length) || !(length > 0.0f))
         out << "envelope length " << length << "\n";
 
     if (state.envelopePoints.empty() || state.envelopePoints.size() > 16)
@@ -109,10 +109,10 @@ std::string violationsOf (const ObservableState& state, SunderixAudioProcessor& 
     {
         const auto& point = state.envelopePoints[i];
 
-        if (! within (point.time, 0.0f, length) || ! within (point.gain, 0.0f, 1.0f))
+        if (!within (point.time, 0.0f, length) || !within (point.gain, 0.0f, 1.0f))
             out << "envelope point " << i << ": (" << point.time << ", " << point.gain << ") with length " << length << "\n";
 
-        if (i > 0 && ! (state.envelopePoints[i - 1].time <= point.time))
+        if (i > 0 && !(state.envelopePoints[i - 1].time <= point.time))
             out << "envelope point " << i << " out of time order\n";
     }
 
@@ -121,7 +121,7 @@ std::string violationsOf (const ObservableState& state, SunderixAudioProcessor& 
 
     for (size_t bin = 0; bin < (size_t) shapeNumBins; ++bin)
     {
-        if (! within (weights[bin], 0.063f, 1.0f))
+        if (!within (weights[bin], 0.063f, 1.0f))
         {
             out << "shape weight " << weights[bin] << " in bin " << bin << "\n";
             break;
@@ -156,14 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const auto changes = after.differencesFrom (before);
 
-        if (! changes.empty())
+        if (!changes.empty())
             fail ("a block that is no session changed the state", changes);
     }
     else
     {
         const auto violations = violationsOf (after, processor);
 
-        if (! violations.empty())
+        if (!violations.empty())
             fail ("a restored session broke a model's limits", violations);
     }
 

@@ -1,5 +1,5 @@
-#include "gui/GuiTestSupport.h"
 #include "plugin/EditorLayout.h"
+#include "gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,9 @@ struct LayoutCase
 };
 
 const LayoutCase layoutCases[] = {
-    { 780, 740, 1.0f,
-      { 24, 6, 100, 52 }, { 136, 18, 75, 28 }, { 571, 20, 45, 24 },
-      { 632, 6, 38, 38 }, { 616, 44, 70, 14 }, { 702, 6, 38, 38 }, { 686, 44, 70, 14 },
-      { 24, 74, 732, 325 }, { 24, 409, 732, 130 }, { 24, 559, 732, 141 }, { 24, 719, 14, 14 }, { 728, 718, 28, 16 } },
-    { 390, 370, 0.5f,
-      { 12, 3, 50, 26 }, { 68, 9, 37, 14 }, { 270, 10, 38, 12 },
-      { 316, 3, 19, 19 }, { 308, 22, 35, 7 }, { 351, 3, 19, 19 }, { 343, 22, 35, 7 },
-      { 12, 37, 366, 163 }, { 12, 205, 366, 65 }, { 12, 280, 366, 70 }, { 12, 359, 7, 7 }, { 364, 359, 14, 8 } },
-    { 1170, 1110, 1.5f,
-      { 36, 9, 150, 78 }, { 204, 27, 112, 42 }, { 857, 30, 67, 36 },
-      { 948, 9, 57, 57 }, { 924, 66, 105, 21 }, { 1053, 9, 57, 57 }, { 1029, 66, 105, 21 },
-      { 36, 111, 1098, 488 }, { 36, 614, 1098, 195 }, { 36, 839, 1098, 211 }, { 36, 1078, 21, 21 }, { 1092, 1077, 42, 24 } },
+    {780, 740, 1.0f, {24, 6, 100, 52}, {136, 18, 75, 28}, {571, 20, 45, 24}, {632, 6, 38, 38}, {616, 44, 70, 14}, {702, 6, 38, 38}, {686, 44, 70, 14}, {24, 74, 732, 325}, {24, 409, 732, 130}, {24, 559, 732, 141}, {24, 719, 14, 14}, {728, 718, 28, 16}},
+    {390, 370, 0.5f, {12, 3, 50, 26}, {68, 9, 37, 14}, {270, 10, 38, 12}, {316, 3, 19, 19}, {308, 22, 35, 7}, {351, 3, 19, 19}, {343, 22, 35, 7}, {12, 37, 366, 163}, {12, 205, 366, 65}, {12, 280, 366, 70}, {12, 359, 7, 7}, {364, 359, 14, 8}},
+    {1170, 1110, 1.5f, {36, 9, 150, 78}, {204, 27, 112, 42}, {857, 30, 67, 36}, {948, 9, 57, 57}, {924, 66, 105, 21}, {1053, 9, 57, 57}, {1029, 66, 105, 21}, {36, 111, 1098, 488}, {36, 614, 1098, 195}, {36, 839, 1098, 211}, {36, 1078, 21, 21}, {1092, 1077, 42, 24}},
 };
 } // namespace
 
@@ -65,9 +56,7 @@ TEST (EditorLayout, TheWidthChoosesTheScaleAndTheScaleBoxEntry)
         int choiceId;
     };
 
-    for (const auto& c : { Case { 780, 1.0f, 1 }, Case { 700, 700.0f / 780.0f, 2 }, Case { 702, 0.9f, 1 },
-                           Case { 507, 0.65f, 2 }, Case { 506, 506.0f / 780.0f, 3 }, Case { 585, 0.75f, 2 },
-                           Case { 2000, 1.5f, 1 }, Case { 1171, 1.5f, 1 }, Case { 389, 0.5f, 3 }, Case { 100, 0.5f, 3 } })
+    for (const auto& c : {Case{780, 1.0f, 1}, Case{700, 700.0f / 780.0f, 2}, Case{702, 0.9f, 1}, Case{507, 0.65f, 2}, Case{506, 506.0f / 780.0f, 3}, Case{585, 0.75f, 2}, Case{2000, 1.5f, 1}, Case{1171, 1.5f, 1}, Case{389, 0.5f, 3}, Case{100, 0.5f, 3}})
     {
         const auto layout = computeEditorLayout (c.width, (int) std::lround (c.width * 740.0 / 780.0));
         EXPECT_FLOAT_EQ (layout.scale, c.scale) << "width " << c.width;
@@ -77,13 +66,11 @@ TEST (EditorLayout, TheWidthChoosesTheScaleAndTheScaleBoxEntry)
 
 TEST (EditorLayout, DegenerateSizesGiveNoNegativeBounds)
 {
-    for (const auto& size : { juce::Point<int> (0, 0), juce::Point<int> (390, 10), juce::Point<int> (10, 370), juce::Point<int> (3000, 40) })
+    for (const auto& size : {juce::Point<int> (0, 0), juce::Point<int> (390, 10), juce::Point<int> (10, 370), juce::Point<int> (3000, 40)})
     {
         const auto layout = computeEditorLayout (size.x, size.y);
 
-        for (const auto& r : { layout.title, layout.spectralButton, layout.scaleBox, layout.lookaheadKnob, layout.lookaheadLabel,
-                               layout.outputKnob, layout.outputLabel, layout.analyser, layout.envelope, layout.panel,
-                               layout.sidechainNode, layout.meter })
+        for (const auto& r : {layout.title, layout.spectralButton, layout.scaleBox, layout.lookaheadKnob, layout.lookaheadLabel, layout.outputKnob, layout.outputLabel, layout.analyser, layout.envelope, layout.panel, layout.sidechainNode, layout.meter})
         {
             EXPECT_GE (r.getWidth(), 0) << size.toString();
             EXPECT_GE (r.getHeight(), 0) << size.toString();
@@ -129,9 +116,9 @@ TEST (EditorPainting, TheMessageBoxHoldsThenFadesOverItsLastThirtyTicks)
         float strength;
     };
 
-    for (const auto& c : { Case { 90, 1.0f }, Case { 30, 1.0f }, Case { 15, 0.5f }, Case { 0, 0.0f } })
+    for (const auto& c : {Case{90, 1.0f}, Case{30, 1.0f}, Case{15, 0.5f}, Case{0, 0.0f}})
     {
-        for (const auto scale : { 0.5f, 1.0f })
+        for (const auto scale : {0.5f, 1.0f})
         {
             const auto width = (int) (780.0f * scale);
             const auto height = (int) (740.0f * scale);
@@ -153,7 +140,7 @@ TEST (EditorPainting, TheVersionTextSitsInAFourteenPixelBoxInTheCornerAtEverySca
 {
     EXPECT_EQ (versionText(), "Sunderix v1.0.0");
 
-    for (const auto scale : { 0.5f, 0.75f, 1.0f, 1.5f })
+    for (const auto scale : {0.5f, 0.75f, 1.0f, 1.5f})
     {
         const auto width = (int) (780.0f * scale);
         const auto height = (int) (740.0f * scale);

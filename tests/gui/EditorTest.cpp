@@ -80,7 +80,7 @@ TEST (Editor, TheScaleBoxResizesTheWindow)
         float scale;
     };
 
-    for (const auto& c : { Case { 3, 390, 370, 0.5f }, Case { 2, 585, 555, 0.75f }, Case { 1, 780, 740, 1.0f } })
+    for (const auto& c : {Case{3, 390, 370, 0.5f}, Case{2, 585, 555, 0.75f}, Case{1, 780, 740, 1.0f}})
     {
         editor.getScaleBox().setSelectedId (c.id, juce::sendNotificationSync);
         EXPECT_EQ (editor.getWidth(), c.width) << "item " << c.id;
@@ -98,8 +98,7 @@ TEST (Editor, TypingTrovTogglesThePumpOnceAndShowsTheMessage)
         int toggles;
     };
 
-    for (const auto& c : { Case { "trov", 1 }, Case { "TROV", 1 }, Case { "TrOv", 1 }, Case { "xtrov", 1 }, Case { "trovrov", 1 },
-                           Case { "trovtrov", 2 }, Case { "tro", 0 }, Case { "tr5ov", 1 } })
+    for (const auto& c : {Case{"trov", 1}, Case{"TROV", 1}, Case{"TrOv", 1}, Case{"xtrov", 1}, Case{"trovrov", 1}, Case{"trovtrov", 2}, Case{"tro", 0}, Case{"tr5ov", 1}})
     {
         SunderixAudioProcessor processor;
         SunderixAudioProcessorEditor editor (processor);
@@ -287,7 +286,7 @@ TEST (Editor, ThePumpMessageShowsOverTheAnalyser)
     SunderixAudioProcessor processor;
     SunderixAudioProcessorEditor editor (processor);
     // The box's rows that lie over the analyser (24, 74, 732 x 325), which ends at y = 399.
-    const auto box = juce::Rectangle<int> (320, 60).withCentre ({ 390, 370 }).withBottom (396);
+    const auto box = juce::Rectangle<int> (320, 60).withCentre ({390, 370}).withBottom (396);
 
     const auto accentInk = [&box] (const juce::Image& image)
     {
@@ -315,7 +314,7 @@ TEST (Editor, LettersWithCommandModifiersAreLeftToTheHost)
     SunderixAudioProcessor processor;
     SunderixAudioProcessorEditor editor (processor);
 
-    for (const auto modifier : { juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::commandModifier, juce::ModifierKeys::altModifier })
+    for (const auto modifier : {juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::commandModifier, juce::ModifierKeys::altModifier})
     {
         EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('s', juce::ModifierKeys (modifier), 0), &editor));
         EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('t', juce::ModifierKeys (modifier), 0), &editor));

@@ -166,7 +166,7 @@ TEST (ParameterPanel, SyncedReleaseKnobPicksADivisionAndFallsBackWhenTheTempoGoe
     EXPECT_EQ (knob.getValue(), 7.0);
 
     // The twelve divisions are spread evenly along the sweep, whatever skew time mode used.
-    for (const auto d : { 0, 3, 7, 11 })
+    for (const auto d : {0, 3, 7, 11})
         EXPECT_NEAR (knob.valueToProportionOfLength ((double) d), (double) d / 11.0, 1.0e-9) << d;
 
     // The note glyph right of the value text is cyan.

@@ -259,7 +259,7 @@ TEST (SpectrumAnalyzerPaint, ASteepHighPassAtALowCornerLeavesTheHighsUnshaded)
     rig.refresh();
     const auto after = renderComponent (rig.analyzer);
 
-    for (const auto hz : { 1000.0f, 5000.0f, 15000.0f })
+    for (const auto hz : {1000.0f, 5000.0f, 15000.0f})
     {
         const auto x = (int) frequencyToX (hz, 732.0f);
         EXPECT_EQ (pixelAt (after, x, 200), pixelAt (before, x, 200)) << hz << " Hz is in the passband";

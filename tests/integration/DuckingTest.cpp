@@ -53,9 +53,9 @@ SpectralDuck duckNoiseSpectrally (float duckAmount, const Signal& sidechain, con
     if (setUp)
         setUp (harness.processor);
 
-    const auto out = harness.renderMono (main, sidechain, { 512 });
+    const auto out = harness.renderMono (main, sidechain, {512});
     const auto analysedMainStart = 60000;
-    return { magnitudeSpectrum (main, analysedMainStart), magnitudeSpectrum (out, analysedMainStart + 2048) };
+    return {magnitudeSpectrum (main, analysedMainStart), magnitudeSpectrum (out, analysedMainStart + 2048)};
 }
 } // namespace
 
@@ -78,8 +78,7 @@ TEST (SpectralDucking, AShapeNodeDeepensTheDuckingAsItsWeightsSay)
     const auto shaped = duckNoiseSpectrally (50.0f, sidechain, [] (Sunderix::SunderixAudioProcessor& p)
                                              {
                                                  p.getSpectralShape().addPoint (60.0f, 12.0f, 1.0f, 1);   // a 12 dB low shelf
-                                                 p.getShapeWeights().copyFrom (p.getSpectralShape().getActiveWeights());
-                                             });
+                                                 p.getShapeWeights().copyFrom (p.getSpectralShape().getActiveWeights()); });
 
     // Where the sidechain is loud its activity is close to 1, so a bin's gain is
     // (1 - duckAmount) * (1 - (1 - w) * duckAmount) with w = 0.251 at 12 dB.
@@ -116,7 +115,7 @@ TEST (SpectralDucking, ReleasesOnceTheSidechainStops)
     harness.set ("input0_bandMode", 0.0f);
     harness.prepare (rate, 512);
     const auto main = whiteNoise (length, 0.5f, 5);
-    const auto out = harness.renderMono (main, sidechain, { 512 });
+    const auto out = harness.renderMono (main, sidechain, {512});
 
     // Well after the 35 ms release the output is the delayed input again.
     const auto dry = magnitudeSpectrum (main, 60000);
@@ -142,7 +141,7 @@ Signal renderBurst (bool envelopeMode, int blockSize, float lookaheadMs)
     harness.set ("input0_releaseTime", 35.0f);
     harness.set ("input0_lookahead", lookaheadMs);
     harness.prepare (rate, 512);
-    return harness.renderMono (constant (length, 0.5f), burst, { blockSize });
+    return harness.renderMono (constant (length, 0.5f), burst, {blockSize});
 }
 
 int firstDipAfter (const Signal& out, int from)
@@ -157,7 +156,7 @@ int firstDipAfter (const Signal& out, int from)
 
 TEST (FullscaleBandMode, TheDuckLandsOnTheMainSampleThatCausedIt)
 {
-    for (const auto blockSize : { 1, 64, 512 })
+    for (const auto blockSize : {1, 64, 512})
     {
         const auto out = renderBurst (false, blockSize, 0.0f);
         EXPECT_EQ (firstDipAfter (out, 4096), 48000 + 2048) << "block " << blockSize;
@@ -221,14 +220,14 @@ TEST (EnvelopeMode, PumpDoublesTheGainOnlyInEnvelopeMode)
 {
     const auto main = constant (4096, 0.25f);
 
-    for (const auto envelopeMode : { true, false })
+    for (const auto envelopeMode : {true, false})
     {
         ProcessorHarness harness (0);
         harness.set ("envelopeMode", envelopeMode ? 1.0f : 0.0f);
         harness.set ("pumpEnabled", 1.0f);
         harness.set ("input0_enabled", 0.0f);
         harness.prepare (rate, 512);
-        const auto out = harness.renderMono (main, {}, { 512 });
+        const auto out = harness.renderMono (main, {}, {512});
         EXPECT_NEAR (out.back(), envelopeMode ? 0.5f : 0.25f, 1.0e-5f) << (envelopeMode ? "envelope mode" : "spectral");
     }
 }
@@ -240,8 +239,8 @@ TEST (EnvelopeMode, PumpDucksFromTheRaisedLevel)
     harness.set ("pumpEnabled", 1.0f);
     harness.set ("input0_duckAmount", 50.0f);
     harness.prepare (rate, 512);
-    const auto out = harness.renderMono (constant (4096, 0.25f), constant (4096, 0.5f), { 512 });
-    EXPECT_NEAR (out.back(), 0.25f, 1.0e-5f);   // 2 * 0.5 * 0.25
+    const auto out = harness.renderMono (constant (4096, 0.25f), constant (4096, 0.5f), {512});
+    EXPECT_NEAR (out.back(), 0.25f, 1.0e-5f); // 2 * 0.5 * 0.25
 }
 
 TEST (OutputGain, AStoredValueBeyondTheRangeIsAppliedAtTwelveDecibels)
@@ -260,13 +259,13 @@ TEST (OutputGain, AStoredValueBeyondTheRangeIsAppliedAtTwelveDecibels)
     juce::MemoryBlock edited;
     juce::AudioProcessor::copyXmlToBinary (*xml, edited);
 
-    for (const auto envelopeMode : { false, true })
+    for (const auto envelopeMode : {false, true})
     {
         ProcessorHarness harness (0);
         harness.processor.setStateInformation (edited.getData(), (int) edited.getSize());
         harness.set ("envelopeMode", envelopeMode ? 1.0f : 0.0f);
         harness.prepare (rate, 512);
-        const auto out = harness.renderMono (constant (8192, 0.1f), {}, { 512 });
+        const auto out = harness.renderMono (constant (8192, 0.1f), {}, {512});
         EXPECT_NEAR (out.back(), 0.1f * juce::Decibels::decibelsToGain (12.0f), 1.0e-4f);
     }
 }

@@ -7,7 +7,7 @@ using namespace SunderixTest;
 namespace
 {
 constexpr double rate = 48000.0;
-const std::vector<int> blockSizeCases[] = { { 1 }, { 7 }, { 64 }, { 512 }, { 4096 } };
+const std::vector<int> blockSizeCases[] = {{1}, {7}, {64}, {512}, {4096}};
 
 struct EngineCase
 {
@@ -17,8 +17,8 @@ struct EngineCase
 };
 
 const EngineCase engines[] = {
-    { "spectral", false, 2048 },
-    { "envelope", true, 0 },
+    {"spectral", false, 2048},
+    {"envelope", true, 0},
 };
 
 Signal renderImpulse (const EngineCase& engine, const std::vector<int>& blocks, float lookaheadMs = 0.0f)
@@ -66,7 +66,7 @@ TEST (LatencyAndAlignment, LookaheadAddsToTheDelayAndToTheReportedLatency)
         harness.prepare (rate, 512);
         EXPECT_EQ (harness.processor.getLatencySamples(), engine.expectedDelay + 480) << engine.name;
 
-        const auto out = harness.renderMono (impulse (16384, 3000), {}, { 512 });
+        const auto out = harness.renderMono (impulse (16384, 3000), {}, {512});
         EXPECT_EQ (firstAbove (out, 0.5f), 3000 + engine.expectedDelay + 480) << engine.name;
     }
 }
@@ -97,9 +97,9 @@ TEST (LatencyAndAlignment, OutputIsBitIdenticalAcrossBlockSizes)
             return harness.render (main, whiteNoise (length, 0.3f, 2), kicks, blocks);
         };
 
-        const auto reference = renderWith ({ 512 });
+        const auto reference = renderWith ({512});
 
-        for (const auto& blocks : { std::vector<int> { 1 }, std::vector<int> { 7 }, std::vector<int> { 64 }, std::vector<int> { 4096 }, randomBlockSizes (7) })
+        for (const auto& blocks : {std::vector<int>{1}, std::vector<int>{7}, std::vector<int>{64}, std::vector<int>{4096}, randomBlockSizes (7)})
         {
             const auto out = renderWith (blocks);
             EXPECT_EQ (out.first, reference.first) << engine.name << ", first block " << blocks[0];
@@ -118,10 +118,10 @@ TEST (LatencyAndAlignment, WithoutDuckingTheOutputIsTheDelayedInput)
         bool enabled;
         int delay;
     } cases[] = {
-        { "spectral, duck amount 0", false, 0.0f, true, 2048 + 240 },
-        { "spectral, input disabled", false, 100.0f, false, 2048 },
-        { "envelope, duck amount 0", true, 0.0f, true, 240 },
-        { "envelope, input disabled", true, 100.0f, false, 0 },
+        {"spectral, duck amount 0", false, 0.0f, true, 2048 + 240},
+        {"spectral, input disabled", false, 100.0f, false, 2048},
+        {"envelope, duck amount 0", true, 0.0f, true, 240},
+        {"envelope, input disabled", true, 100.0f, false, 0},
     };
 
     const auto length = 48000;
@@ -130,7 +130,7 @@ TEST (LatencyAndAlignment, WithoutDuckingTheOutputIsTheDelayedInput)
 
     for (const auto& c : cases)
     {
-        for (auto bandMode : { 0.0f, 1.0f })
+        for (auto bandMode : {0.0f, 1.0f})
         {
             ProcessorHarness harness;
             harness.set ("envelopeMode", c.envelopeMode ? 1.0f : 0.0f);
@@ -141,7 +141,7 @@ TEST (LatencyAndAlignment, WithoutDuckingTheOutputIsTheDelayedInput)
             harness.prepare (rate, 512);
             EXPECT_EQ (harness.processor.getLatencySamples(), c.delay) << c.name;
 
-            const auto out = harness.renderMono (main, kick, { 512 });
+            const auto out = harness.renderMono (main, kick, {512});
             auto worst = 0.0f;
 
             for (int i = c.delay; i < length; ++i)

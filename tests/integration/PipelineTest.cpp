@@ -15,7 +15,7 @@ constexpr double rate = 48000.0;
 
 void processSilence (ProcessorHarness& harness, int numSamples, int blockSize = 512)
 {
-    harness.render (constant (numSamples, 0.0f), constant (numSamples, 0.0f), {}, { blockSize });
+    harness.render (constant (numSamples, 0.0f), constant (numSamples, 0.0f), {}, {blockSize});
 }
 } // namespace
 
@@ -27,7 +27,7 @@ TEST (Pipeline, SwitchingEnginesResetsTheOneTakingOverAndMovesTheLatency)
     EXPECT_EQ (harness.processor.getLatencySamples(), 2048);
 
     // Leave something in the spectral engine's rings, then switch to envelope mode.
-    harness.renderMono (whiteNoise (4096, 0.5f, 1), {}, { 512 });
+    harness.renderMono (whiteNoise (4096, 0.5f, 1), {}, {512});
     harness.set ("envelopeMode", 1.0f);
     processSilence (harness, 512);
     EXPECT_FALSE (harness.processor.isSpectralActive());
@@ -35,7 +35,7 @@ TEST (Pipeline, SwitchingEnginesResetsTheOneTakingOverAndMovesTheLatency)
 
     // Back to the spectral engine: it starts from silence, not from the old noise.
     harness.set ("envelopeMode", 0.0f);
-    const auto out = harness.renderMono (constant (4096, 0.0f), {}, { 512 });
+    const auto out = harness.renderMono (constant (4096, 0.0f), {}, {512});
     EXPECT_TRUE (harness.processor.isSpectralActive());
     EXPECT_EQ (harness.processor.getLatencySamples(), 2048);
     EXPECT_EQ (firstAbove (out, 0.0f), -1);
@@ -49,11 +49,11 @@ TEST (Pipeline, ReleaseFollowsTheHostTempoWhenSynchronised)
         float division;
         float expectedMs;
     } cases[] = {
-        { 120.0, 7.0f, 250.0f },    // 1/8
-        { 120.0, 11.0f, 750.0f },   // 1/4D
-        { 90.0, 10.0f, 666.667f },  // 1/4
-        { 0.0, 7.0f, 250.0f },      // a reported tempo of 0
-        { std::nullopt, 7.0f, 80.0f },   // no tempo: the plain release time
+        {120.0, 7.0f, 250.0f},       // 1/8
+        {120.0, 11.0f, 750.0f},      // 1/4D
+        {90.0, 10.0f, 666.667f},     // 1/4
+        {0.0, 7.0f, 250.0f},         // a reported tempo of 0
+        {std::nullopt, 7.0f, 80.0f}, // no tempo: the plain release time
     };
 
     for (const auto& c : cases)
@@ -82,10 +82,10 @@ TEST (Pipeline, TheWindowNeverSeesTheHostTempoMissingWhileTheHostReportsIt)
     processSilence (harness, 64, 64);
     ASSERT_TRUE (harness.processor.isHostTempoValid());
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0};
     std::thread audio ([&]
-    {
+                       {
         juce::AudioBuffer<float> buffer (4, 64);
         juce::MidiBuffer midi;
 
@@ -94,15 +94,14 @@ TEST (Pipeline, TheWindowNeverSeesTheHostTempoMissingWhileTheHostReportsIt)
             buffer.clear();
             harness.processor.processBlock (buffer, midi);
             blocks.fetch_add (1);
-        }
-    });
+        } });
 
     auto missing = 0;
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
 
     while (blocks.load() < 20000 && juce::Time::getMillisecondCounterHiRes() < deadline)
         for (int i = 0; i < 1000; ++i)
-            if (! harness.processor.isHostTempoValid())
+            if (!harness.processor.isHostTempoValid())
                 ++missing;
 
     running.store (false);
@@ -125,9 +124,9 @@ TEST (Pipeline, ATooSmallBufferPassesUntouchedAndPreparingGivesSilence)
 
 TEST (Pipeline, NonFiniteInputIsTreatedAsSilenceAndProcessingRecovers)
 {
-    for (const auto envelopeMode : { false, true })
+    for (const auto envelopeMode : {false, true})
     {
-        for (const auto bandMode : { 0.0f, 1.0f })
+        for (const auto bandMode : {0.0f, 1.0f})
         {
             ProcessorHarness harness;
             harness.set ("envelopeMode", envelopeMode ? 1.0f : 0.0f);
@@ -146,7 +145,7 @@ TEST (Pipeline, NonFiniteInputIsTreatedAsSilenceAndProcessingRecovers)
                 sidechain[(size_t) i] = i % 3 == 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
             }
 
-            const auto out = harness.render (main, main, sidechain, { 256 });
+            const auto out = harness.render (main, main, sidechain, {256});
 
             for (size_t i = 0; i < out.first.size(); ++i)
                 ASSERT_TRUE (std::isfinite (out.first[i]) && std::isfinite (out.second[i])) << "sample " << i;
@@ -161,15 +160,15 @@ TEST (Pipeline, NonFiniteInputIsTreatedAsSilenceAndProcessingRecovers)
 TEST (PublishedAnalysis, ASineAtABinCentreReadsAboutHalfThere)
 {
     ProcessorHarness harness (0);
-    harness.set ("envelopeMode", 1.0f);   // no latency, so the output is the input
+    harness.set ("envelopeMode", 1.0f); // no latency, so the output is the input
     harness.prepare (rate, 512);
 
     const auto bin = 100;
     const auto frequency = bin * rate / 2048.0;
     // The first block also discovers the analysed input and restarts the collection.
-    harness.renderMono (constant (512, 0.0f), {}, { 512 });
+    harness.renderMono (constant (512, 0.0f), {}, {512});
     const auto before = harness.processor.getSpectrumExchange().frameCounter.load();
-    harness.renderMono (sine (4 * 2048, frequency, rate, 1.0f), {}, { 512 });
+    harness.renderMono (sine (4 * 2048, frequency, rate, 1.0f), {}, {512});
 
     const auto& exchange = harness.processor.getSpectrumExchange();
     EXPECT_EQ (exchange.frameCounter.load() - before, 4) << "one frame per 2048 samples";
@@ -194,7 +193,7 @@ TEST (PublishedAnalysis, TheSidechainIsAnalysedAndFlagged)
 {
     ProcessorHarness harness;
     harness.prepare (rate, 512);
-    harness.render (constant (4096, 0.0f), constant (4096, 0.0f), sine (4096, 50 * rate / 2048.0, rate, 0.5f), { 512 });
+    harness.render (constant (4096, 0.0f), constant (4096, 0.0f), sine (4096, 50 * rate / 2048.0, rate, 0.5f), {512});
 
     const auto& exchange = harness.processor.getSpectrumExchange();
     const auto& frame = exchange.frames[(size_t) exchange.publishedFrame.load()];
@@ -211,14 +210,14 @@ TEST (PublishedAnalysis, ChangingTheAnalysedInputStopsTheSidechainSpectrumAndRes
 {
     ProcessorHarness harness;
     harness.prepare (rate, 512);
-    harness.render (constant (1536, 0.1f), constant (1536, 0.1f), constant (1536, 0.5f), { 512 });
+    harness.render (constant (1536, 0.1f), constant (1536, 0.1f), constant (1536, 0.5f), {512});
 
     harness.processor.setAnalysisInputIndex (1);
     const auto before = harness.processor.getSpectrumExchange().frameCounter.load();
-    harness.render (constant (1024, 0.1f), constant (1024, 0.1f), constant (1024, 0.5f), { 512 });
+    harness.render (constant (1024, 0.1f), constant (1024, 0.1f), constant (1024, 0.5f), {512});
     EXPECT_EQ (harness.processor.getSpectrumExchange().frameCounter.load(), before) << "the collected samples were discarded";
 
-    harness.render (constant (2048, 0.1f), constant (2048, 0.1f), constant (2048, 0.5f), { 512 });
+    harness.render (constant (2048, 0.1f), constant (2048, 0.1f), constant (2048, 0.5f), {512});
     const auto& exchange = harness.processor.getSpectrumExchange();
     EXPECT_EQ (exchange.frameCounter.load(), before + 1);
     EXPECT_EQ (exchange.sidechainPeak.load(), 0.0f);
@@ -229,7 +228,7 @@ TEST (PublishedAnalysis, ReleaseClearsWhatReadersSee)
 {
     ProcessorHarness harness;
     harness.prepare (rate, 512);
-    harness.render (constant (4096, 0.3f), constant (4096, 0.3f), constant (4096, 0.5f), { 512 });
+    harness.render (constant (4096, 0.3f), constant (4096, 0.3f), constant (4096, 0.5f), {512});
     harness.processor.releaseResources();
 
     const auto& exchange = harness.processor.getSpectrumExchange();
@@ -257,28 +256,28 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksUnderRandomAutomation)
     };
 
     const Automated automated[] = {
-        { "envelopeMode", 0.0f, 1.0f },
-        { "pumpEnabled", 0.0f, 1.0f },
-        { "outputGain", -12.0f, 12.0f },
-        { "envelopeLengthMs", 10.0f, 1000.0f },
-        { "input0_enabled", 0.0f, 1.0f },
-        { "input0_duckAmount", 0.0f, 100.0f },
-        { "input0_attackTime", 0.0f, 10.0f },
-        { "input0_releaseTime", 10.0f, 2000.0f },
-        { "input0_releaseShape", 0.0f, 5.0f },
-        { "input0_holdTime", 0.0f, 50.0f },
-        { "input0_muteEnabled", 0.0f, 1.0f },
-        { "input0_muteLength", 1.0f, 50.0f },
-        { "input0_bandMode", 0.0f, 1.0f },
-        { "input0_releaseSyncEnabled", 0.0f, 1.0f },
-        { "input0_releaseSyncDivision", 0.0f, 11.0f },
-        { "input0_lookahead", 0.0f, 25.0f },
-        { "input0_hpEnabled", 0.0f, 1.0f },
-        { "input0_hpFreq", 20.0f, 2000.0f },
-        { "input0_hpSlope", 0.0f, 2.0f },
-        { "input0_lpEnabled", 0.0f, 1.0f },
-        { "input0_lpFreq", 20.0f, 20000.0f },
-        { "input0_lpSlope", 0.0f, 2.0f },
+        {"envelopeMode", 0.0f, 1.0f},
+        {"pumpEnabled", 0.0f, 1.0f},
+        {"outputGain", -12.0f, 12.0f},
+        {"envelopeLengthMs", 10.0f, 1000.0f},
+        {"input0_enabled", 0.0f, 1.0f},
+        {"input0_duckAmount", 0.0f, 100.0f},
+        {"input0_attackTime", 0.0f, 10.0f},
+        {"input0_releaseTime", 10.0f, 2000.0f},
+        {"input0_releaseShape", 0.0f, 5.0f},
+        {"input0_holdTime", 0.0f, 50.0f},
+        {"input0_muteEnabled", 0.0f, 1.0f},
+        {"input0_muteLength", 1.0f, 50.0f},
+        {"input0_bandMode", 0.0f, 1.0f},
+        {"input0_releaseSyncEnabled", 0.0f, 1.0f},
+        {"input0_releaseSyncDivision", 0.0f, 11.0f},
+        {"input0_lookahead", 0.0f, 25.0f},
+        {"input0_hpEnabled", 0.0f, 1.0f},
+        {"input0_hpFreq", 20.0f, 2000.0f},
+        {"input0_hpSlope", 0.0f, 2.0f},
+        {"input0_lpEnabled", 0.0f, 1.0f},
+        {"input0_lpFreq", 20.0f, 20000.0f},
+        {"input0_lpSlope", 0.0f, 2.0f},
     };
 
     ProcessorHarness harness;
@@ -287,7 +286,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksUnderRandomAutomation)
     juce::MidiBuffer midi;
     auto blocks = 0;
 
-    for (const auto sampleRate : { 44100.0, 96000.0, 48000.0 })
+    for (const auto sampleRate : {44100.0, 96000.0, 48000.0})
     {
         constexpr int maxBlock = 1024;
         harness.prepare (sampleRate, maxBlock);

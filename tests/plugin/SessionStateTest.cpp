@@ -1,5 +1,5 @@
-#include "plugin/SunderixAudioProcessor.h"
 #include "model/ParameterIDs.h"
+#include "plugin/SunderixAudioProcessor.h"
 #include "support/ObservableState.h"
 #include "support/SessionFixture.h"
 #include "support/SharedFloats.h"
@@ -291,7 +291,7 @@ TEST (SessionState, IgnoresAMalformedBlockWithoutChangingAnything)
     cases.emplace_back ("text cut off in the middle", juce::MemoryBlock (valid.getData(), valid.getSize() / 2));
     cases.emplace_back ("length field cutting the text short", withLengthField (valid, textLength / 2));
 
-    for (const auto* root : { "State", "parameters", "PARAMETERS", "Parameters2" })
+    for (const auto* root : {"State", "parameters", "PARAMETERS", "Parameters2"})
     {
         auto document = documentOf (valid);
         document->setTagName (root);
@@ -485,9 +485,18 @@ TEST (SessionState, TheLabelFollowsSidechainLabels)
         const char* expected;
     } cases[] = {
         {"label0 present", valid, false, "Other"},
-        {"label0 empty", withLabels ([] (auto& e) { e.setAttribute ("label0", ""); }), false, ""},
-        {"no label0", withLabels ([] (auto& e) { e.removeAttribute ("label0"); }), false, "1"},
-        {"only label1", withLabels ([] (auto& e) { e.removeAttribute ("label0"); e.setAttribute ("label1", "Snare"); }), false, "1"},
+        {"label0 empty", withLabels ([] (auto& e)
+                                     { e.setAttribute ("label0", ""); }),
+         false,
+         ""},
+        {"no label0", withLabels ([] (auto& e)
+                                  { e.removeAttribute ("label0"); }),
+         false,
+         "1"},
+        {"only label1", withLabels ([] (auto& e)
+                                    { e.removeAttribute ("label0"); e.setAttribute ("label1", "Snare"); }),
+         false,
+         "1"},
         {"no SidechainLabels", withoutLabels, false, "Kick Bus"},
         {"no SidechainLabels, fresh instance", withoutLabels, true, "SC"},
     };
@@ -506,7 +515,7 @@ TEST (SessionState, ALengthFieldBeyondTheBlockParsesTheBytesPresent)
     const auto valid = savedBlockOf (SessionFixture::everything());
     const auto textLength = (juce::uint32) valid.getSize() - 9;
 
-    for (const auto lengthField : { textLength + 1, textLength + 1000, 0x7fffffffu })
+    for (const auto lengthField : {textLength + 1, textLength + 1000, 0x7fffffffu})
     {
         // The block is allocated to its exact size, so a read past it is a sanitizer error.
         const auto block = withLengthField (valid, lengthField);
@@ -559,12 +568,18 @@ TEST (SessionState, KeepsNonFiniteAndExtremeStoredNumbersOutOfTheModels)
         const char* what;
         std::function<void (juce::XmlElement&)> change;
     } cases[] = {
-        {"outputGain nan", [] (auto& d) { setParameterValue (d, "outputGain", "nan"); }},
-        {"envelopeTriggerDb -nan", [] (auto& d) { setParameterValue (d, "envelopeTriggerDb", "-nan"); }},
-        {"pumpEnabled nan", [] (auto& d) { setParameterValue (d, "pumpEnabled", "nan"); }},
-        {"input0_releaseShape nan", [] (auto& d) { setParameterValue (d, "input0_releaseShape", "nan"); }},
-        {"envelopeLengthMs inf", [] (auto& d) { setParameterValue (d, "envelopeLengthMs", "inf"); }},
-        {"input0_lookahead 1e400", [] (auto& d) { setParameterValue (d, "input0_lookahead", "1e400"); }},
+        {"outputGain nan", [] (auto& d)
+         { setParameterValue (d, "outputGain", "nan"); }},
+        {"envelopeTriggerDb -nan", [] (auto& d)
+         { setParameterValue (d, "envelopeTriggerDb", "-nan"); }},
+        {"pumpEnabled nan", [] (auto& d)
+         { setParameterValue (d, "pumpEnabled", "nan"); }},
+        {"input0_releaseShape nan", [] (auto& d)
+         { setParameterValue (d, "input0_releaseShape", "nan"); }},
+        {"envelopeLengthMs inf", [] (auto& d)
+         { setParameterValue (d, "envelopeLengthMs", "inf"); }},
+        {"input0_lookahead 1e400", [] (auto& d)
+         { setParameterValue (d, "input0_lookahead", "1e400"); }},
         {"node values nan, inf, -inf", [] (auto& d)
          {
              auto* point = shapeOf (d)->getFirstChildElement();
@@ -572,11 +587,16 @@ TEST (SessionState, KeepsNonFiniteAndExtremeStoredNumbersOutOfTheModels)
              point->setAttribute ("q", "inf");
              point->setAttribute ("gainDb", "-inf");
          }},
-        {"envelope length inf", [] (auto& d) { d.getChildByName ("GainEnvelope")->setAttribute ("length", "inf"); }},
-        {"envelope length nan", [] (auto& d) { d.getChildByName ("GainEnvelope")->setAttribute ("length", "nan"); }},
-        {"envelope length 1e-40", [] (auto& d) { d.getChildByName ("GainEnvelope")->setAttribute ("length", "1e-40"); }},
-        {"envelope length 1e-37", [] (auto& d) { d.getChildByName ("GainEnvelope")->setAttribute ("length", "1e-37"); }},
-        {"envelope length -0", [] (auto& d) { d.getChildByName ("GainEnvelope")->setAttribute ("length", "-0"); }},
+        {"envelope length inf", [] (auto& d)
+         { d.getChildByName ("GainEnvelope")->setAttribute ("length", "inf"); }},
+        {"envelope length nan", [] (auto& d)
+         { d.getChildByName ("GainEnvelope")->setAttribute ("length", "nan"); }},
+        {"envelope length 1e-40", [] (auto& d)
+         { d.getChildByName ("GainEnvelope")->setAttribute ("length", "1e-40"); }},
+        {"envelope length 1e-37", [] (auto& d)
+         { d.getChildByName ("GainEnvelope")->setAttribute ("length", "1e-37"); }},
+        {"envelope length -0", [] (auto& d)
+         { d.getChildByName ("GainEnvelope")->setAttribute ("length", "-0"); }},
     };
 
     for (const auto& c : cases)

@@ -5,7 +5,9 @@
 #include <new>
 #include <pthread.h>
 
-// GCC says which sanitizer runs through these macros, Clang through __has_feature.
+// GCC says which sanitizer runs through these macros, Clang through __has_feature. Clang links
+// ThreadSanitizer's runtime statically, operator new and delete included, so they cannot be
+// replaced there; the runtime's allocation hook counts instead.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define SUNDERIX_SANITIZED_BUILD 1
 #elif defined(__has_feature)
@@ -13,8 +15,6 @@
   #define SUNDERIX_SANITIZED_BUILD 1
  #endif
  #if __has_feature(thread_sanitizer)
-  // Clang links ThreadSanitizer's runtime statically, operator new and delete included, so
-  // they cannot be replaced here; the runtime's allocation hook counts instead.
   #define SUNDERIX_SANITIZER_OWNS_NEW 1
   #include <sanitizer/allocator_interface.h>
  #endif
@@ -41,7 +41,7 @@ inline void noteAllocation() noexcept
         ++allocationCount;
 }
 
-#if ! SUNDERIX_SANITIZER_OWNS_NEW
+#if !SUNDERIX_SANITIZER_OWNS_NEW
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
@@ -65,12 +65,15 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment) noexcept
 #if SUNDERIX_SANITIZER_OWNS_NEW
 namespace
 {
-void countSanitizerAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void countSanitizerAllocation (const volatile void*, std::size_t)
+{
+    noteAllocation();
+}
 void ignoreSanitizerFree (const volatile void*) {}
 [[maybe_unused]] const int sanitizerHooksInstalled = __sanitizer_install_malloc_and_free_hooks (countSanitizerAllocation, ignoreSanitizerFree);
 } // namespace
 #else
-// <new> declares the sized forms only where sized deallocation is on (Clang leaves it off).
+  // <new> declares the sized forms only where sized deallocation is on (Clang leaves it off).
  #ifndef __cpp_sized_deallocation
 void operator delete (void*, std::size_t) noexcept;
 void operator delete[] (void*, std::size_t) noexcept;
@@ -78,8 +81,14 @@ void operator delete (void*, std::size_t, std::align_val_t) noexcept;
 void operator delete[] (void*, std::size_t, std::align_val_t) noexcept;
  #endif
 
-void* operator new (std::size_t size) { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
+void* operator new (std::size_t size)
+{
+    return allocateOrThrow (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocateOrThrow (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation();
@@ -104,17 +113,41 @@ void* operator new[] (std::size_t size, std::align_val_t alignment)
 
     throw std::bad_alloc();
 }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
 #endif
 
-#if ! SUNDERIX_SANITIZED_BUILD
+#if !SUNDERIX_SANITIZED_BUILD
 // Interpose the C allocator and mutex locking too, so code that bypasses operator new
 // (JUCE's HeapBlock, C libraries, CriticalSection) is caught as well.
 extern "C"
@@ -124,7 +157,7 @@ extern "C"
     void* __libc_realloc (void*, std::size_t);
     // glibc exports its own lock under a versioned alias only.
     int sunderixRealMutexLock (pthread_mutex_t*);
-    __asm__ (".symver sunderixRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+    __asm__(".symver sunderixRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
 
     void* malloc (std::size_t size)
     {
@@ -157,7 +190,8 @@ extern "C"
 namespace SunderixTest
 {
 AllocationGuard::AllocationGuard() noexcept
-    : allocationsAtStart (allocationCount), locksAtStart (lockCount)
+    : allocationsAtStart (allocationCount)
+    , locksAtStart (lockCount)
 {
     guardActive = true;
 }
@@ -167,12 +201,18 @@ AllocationGuard::~AllocationGuard()
     guardActive = false;
 }
 
-int AllocationGuard::getAllocations() const noexcept { return allocationCount - allocationsAtStart; }
-int AllocationGuard::getLocks() const noexcept { return lockCount - locksAtStart; }
+int AllocationGuard::getAllocations() const noexcept
+{
+    return allocationCount - allocationsAtStart;
+}
+int AllocationGuard::getLocks() const noexcept
+{
+    return lockCount - locksAtStart;
+}
 
 bool AllocationGuard::seesMallocAndLocks() noexcept
 {
-    return ! SUNDERIX_SANITIZED_BUILD;
+    return !SUNDERIX_SANITIZED_BUILD;
 }
 
 } // namespace SunderixTest

@@ -57,7 +57,7 @@ std::string ObservableState::differencesFrom (const ObservableState& before) con
         const auto& a = before.parameters[i];
         const auto& b = parameters[i];
 
-        if (a.id != b.id || ! sameBits (a.plainValue, b.plainValue) || ! sameBits (a.normalisedValue, b.normalisedValue))
+        if (a.id != b.id || !sameBits (a.plainValue, b.plainValue) || !sameBits (a.normalisedValue, b.normalisedValue))
             out << "parameter " << a.id << " " << a.plainValue << " -> " << b.id << " " << b.plainValue << "\n";
     }
 
@@ -69,7 +69,7 @@ std::string ObservableState::differencesFrom (const ObservableState& before) con
         const auto& a = before.nodes[i];
         const auto& b = nodes[i];
 
-        if (! sameBits (a.frequency, b.frequency) || ! sameBits (a.gainDb, b.gainDb) || ! sameBits (a.q, b.q) || a.filterType != b.filterType)
+        if (!sameBits (a.frequency, b.frequency) || !sameBits (a.gainDb, b.gainDb) || !sameBits (a.q, b.q) || a.filterType != b.filterType)
             out << "node " << i << " (" << a.frequency << " Hz, " << a.gainDb << " dB, q " << a.q << ", type " << (int) a.filterType
                 << ") -> (" << b.frequency << " Hz, " << b.gainDb << " dB, q " << b.q << ", type " << (int) b.filterType << ")\n";
     }
@@ -82,11 +82,11 @@ std::string ObservableState::differencesFrom (const ObservableState& before) con
         const auto& a = before.envelopePoints[i];
         const auto& b = envelopePoints[i];
 
-        if (! sameBits (a.time, b.time) || ! sameBits (a.gain, b.gain))
+        if (!sameBits (a.time, b.time) || !sameBits (a.gain, b.gain))
             out << "envelope point " << i << " (" << a.time << ", " << a.gain << ") -> (" << b.time << ", " << b.gain << ")\n";
     }
 
-    if (! sameBits (envelopeLength, before.envelopeLength))
+    if (!sameBits (envelopeLength, before.envelopeLength))
         out << "envelope length " << before.envelopeLength << " -> " << envelopeLength << "\n";
 
     if (label != before.label)

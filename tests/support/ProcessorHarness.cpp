@@ -66,7 +66,7 @@ std::pair<Signal, Signal> ProcessorHarness::render (const Signal& left, const Si
         start += n;
     }
 
-    return { outLeft, outRight };
+    return {outLeft, outRight};
 }
 
 Signal ProcessorHarness::renderMono (const Signal& main, const Signal& sidechain, const std::vector<int>& blockSizes)

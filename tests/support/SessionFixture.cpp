@@ -207,7 +207,7 @@ juce::MemoryBlock readBlock (const juce::File& file)
 {
     juce::MemoryBlock block;
 
-    if (! file.loadFileAsData (block))
+    if (!file.loadFileAsData (block))
         block.reset();
 
     return block;

@@ -285,8 +285,7 @@ TEST (RenderOutput, DemoWritesItsMaterialRendersAndPlots)
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto lines = juce::StringArray::fromLines (run.output.trim());
-    const char* expected[] = {"bed.wav", "kick.wav", "bed-ducked-envelope.wav", "bed-ducked-envelope.png", "window-envelope.png",
-                              "bed-ducked-spectral.wav", "bed-ducked-spectral.png", "window-spectral.png"};
+    const char* expected[] = {"bed.wav", "kick.wav", "bed-ducked-envelope.wav", "bed-ducked-envelope.png", "window-envelope.png", "bed-ducked-spectral.wav", "bed-ducked-spectral.png", "window-spectral.png"};
     ASSERT_EQ (lines.size(), 8) << run.output;
 
     for (size_t i = 0; i < std::size (expected); ++i)

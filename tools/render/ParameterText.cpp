@@ -18,7 +18,6 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
     return nullptr;
 }
 
-
 juce::String formatNumber (double value)
 {
     return juce::String (value, 4).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");

@@ -10,10 +10,10 @@
 #include "render/ParameterText.h"
 #include "render/ProgressBar.h"
 #include "render/RenderPlot.h"
-#include "render/WindowSnapshot.h"
 #include "render/RenderSummary.h"
 #include "render/Renderer.h"
 #include "render/SidechainResampler.h"
+#include "render/WindowSnapshot.h"
 
 #include <iostream>
 

@@ -89,10 +89,10 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         juce::String value;
 
         // The options whose value is a file path, taken as given.
-        const std::pair<const char*, juce::String*> pathOptions[] = { { "--state", &options.stateInPath },
-                                                                      { "--save-state", &options.stateOutPath },
-                                                                      { "--plot", &options.plotPath },
-                                                                      { "--snapshot", &options.snapshotPath } };
+        const std::pair<const char*, juce::String*> pathOptions[] = {{"--state", &options.stateInPath},
+                                                                     {"--save-state", &options.stateOutPath},
+                                                                     {"--plot", &options.plotPath},
+                                                                     {"--snapshot", &options.snapshotPath}};
         const auto* pathOption = std::find_if (std::begin (pathOptions), std::end (pathOptions), [&name] (const auto& option)
                                                { return name == option.first; });
 

@@ -36,8 +36,8 @@ public:
         bool countClipping = false;                // the writer stores integers
         std::vector<LevelTrace*> traces;           // all on the main file's timeline
         std::function<void (double)> progress;
-        std::function<void (int)> afterBlock;   // after each block, with its length in samples
-        std::function<void()> beforeRelease;    // after the last block, while the processor still holds its state
+        std::function<void (int)> afterBlock; // after each block, with its length in samples
+        std::function<void()> beforeRelease;  // after the last block, while the processor still holds its state
         const std::atomic<bool>* cancel = nullptr;
     };
 

@@ -8,12 +8,23 @@ WindowSnapshot::WindowSnapshot (SunderixAudioProcessor& processor)
     // The window's own JUCE timers never fire here (the render holds the message thread);
     // these clocks call them instead, at their real periods on the audio's timeline.
     auto& e = *editor;
-    const auto clock = [] (std::function<void()> tick, double periodMs) { return Clock { std::move (tick), periodMs / 1000.0, periodMs / 1000.0 }; };
-    clocks = { clock ([&e] { e.getSpectrumAnalyzer().timerCallback(); }, 16.0),
-               clock ([&e] { e.getEnvelopeDisplay().timerCallback(); }, 33.0),
-               clock ([&e] { e.getMeter().timerCallback(); }, 33.0),
-               clock ([&e] { e.getParameterPanel().timerCallback(); }, 33.0),
-               clock ([&e] { e.timerCallback(); }, 66.0) };
+    const auto clock = [] (std::function<void()> tick, double periodMs)
+    { return Clock{std::move (tick), periodMs / 1000.0, periodMs / 1000.0}; };
+    clocks = {clock ([&e]
+                     { e.getSpectrumAnalyzer().timerCallback(); },
+                     16.0),
+              clock ([&e]
+                     { e.getEnvelopeDisplay().timerCallback(); },
+                     33.0),
+              clock ([&e]
+                     { e.getMeter().timerCallback(); },
+                     33.0),
+              clock ([&e]
+                     { e.getParameterPanel().timerCallback(); },
+                     33.0),
+              clock ([&e]
+                     { e.timerCallback(); },
+                     66.0)};
 }
 
 WindowSnapshot::~WindowSnapshot() = default;
@@ -44,7 +55,7 @@ bool WindowSnapshot::writePng (const juce::Image& image, const juce::File& file)
 {
     juce::FileOutputStream stream (file);
 
-    if (! stream.openedOk())
+    if (!stream.openedOk())
         return false;
 
     stream.setPosition (0);
