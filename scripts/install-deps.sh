@@ -9,7 +9,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
     libxrandr-dev libxcursor-dev libgl-dev
     libgtest-dev libbenchmark-dev
-    clang
+    clang clang-format
     # lilv hosts the built LV2 bundle for its presets and their tests, and lists them (lv2info);
     # CPack's Debian generator needs file and dpkg-dev (dpkg-shlibdeps), lintian checks the package.
     liblilv-dev lilv-utils file dpkg-dev lintian

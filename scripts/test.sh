@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, then builds and runs the whole test suite: optimised, as
-# users get it, with the Debian package made from that tree and checked; the session-restore
-# fuzzer for a minute; and everything again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up a fresh Debian 12 machine, checks the sources' formatting, then builds and runs the whole
+# test suite: optimised, as users get it, with the Debian package made from that tree and checked;
+# the session-restore fuzzer for a minute; everything again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; and the plug-in with every test that runs more than one thread under
+# ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$SUNDERIX_ROOT/scripts/install-deps.sh"
+
+echo "== Formatting"
+# Every source follows .clang-format, so that formatting a file touches only what changed.
+(cd "$SUNDERIX_ROOT" && find bench controls displays engine model plugin tests tools -name '*.cpp' -o -name '*.h' |
+    sort | xargs clang-format --dry-run -Werror)
 
 release="$SUNDERIX_ROOT/build/test-release"
 sanitize="$SUNDERIX_ROOT/build/test-sanitize"
