@@ -18,8 +18,8 @@ void setUpSlopeBox (juce::ComboBox& box, const juce::String& tooltip)
     box.setSelectedId (1, juce::dontSendNotification);
     box.setJustificationType (juce::Justification::centred);
     box.setTooltip (tooltip);
-    box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x00000000u));
-    box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000u));
+    box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+    box.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
     box.setColour (juce::ComboBox::textColourId, Palette::withAlphaByte (Palette::textSecondary, 0xB2));
     box.setColour (juce::ComboBox::arrowColourId, Palette::withAlphaByte (Palette::textSecondary, 0x66));
 }

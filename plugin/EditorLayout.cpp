@@ -140,17 +140,17 @@ void paintEditorBackground (juce::Graphics& g, int width, int height, float scal
     const juce::Rectangle<float> header (0.0f, 0.0f, w, headerHeight);
     g.setColour (Palette::surface);
     g.fillRect (header);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x1A1A1C20u), 0.0f, 0.0f, juce::Colour (0x66252830u), 0.0f, headerHeight, false));
+    g.setGradientFill (juce::ColourGradient (Palette::withAlphaByte (Palette::surface, 0x1A), 0.0f, 0.0f, Palette::withAlphaByte (Palette::surfaceRaised, 0x66), 0.0f, headerHeight, false));
     g.fillRect (header);
 
-    g.setColour (juce::Colour (0x0FF0F2F4u));
+    g.setColour (Palette::withAlphaByte (Palette::textPrimary, 0x0F));
     g.fillRect (0, 0, width, 1);
-    g.setColour (juce::Colour (0x99000000u));
+    g.setColour (Palette::withAlphaByte (juce::Colours::black, 0x99));
     g.fillRect (0, (int) headerHeight, width, 1);
-    g.setColour (juce::Colour (0x1A252830u));
+    g.setColour (Palette::withAlphaByte (Palette::surfaceRaised, 0x1A));
     g.fillRect (0, (int) headerHeight + 1, width, 1);
 
-    g.setColour (juce::Colour (0x99707580u));
+    g.setColour (Palette::withAlphaByte (Palette::textSecondary, 0x99));
     g.setFont (FontOptions (9.0f * scale));
     g.drawText (versionText(), versionTextBounds (width, height, scale), juce::Justification::centredRight, true);
 }

@@ -33,14 +33,14 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     titleLabel.setText ("SUNDERIX", juce::dontSendNotification);
     titleLabel.setJustificationType (juce::Justification::centredLeft);
     titleLabel.setFont (FontOptions (16.0f).bold());
-    titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xD900D4FFu));
+    titleLabel.setColour (juce::Label::textColourId, Palette::withAlphaByte (Palette::accent, 0xD9));
     addAndMakeVisible (titleLabel);
 
     spectralButton.setToggleable (true);
-    spectralButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0x1F1A1C20u));
-    spectralButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x2E00D4FFu));
-    spectralButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xB2707580u));
-    spectralButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xD900D4FFu));
+    spectralButton.setColour (juce::TextButton::buttonColourId, Palette::withAlphaByte (Palette::surface, 0x1F));
+    spectralButton.setColour (juce::TextButton::buttonOnColourId, Palette::withAlphaByte (Palette::accent, 0x2E));
+    spectralButton.setColour (juce::TextButton::textColourOffId, Palette::withAlphaByte (Palette::textSecondary, 0xB2));
+    spectralButton.setColour (juce::TextButton::textColourOnId, Palette::withAlphaByte (Palette::accent, 0xD9));
     spectralButton.setTooltip ("Spectral Mode: When ON, ducking is frequency-dependent - only frequencies present in the sidechain are ducked. "
                                "When OFF, full broadband ducking is applied. Adds ~46ms latency.");
     addAndMakeVisible (spectralButton);
@@ -60,7 +60,7 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     uiScaleBox.setTooltip ("UI Scale: Resize the plugin window.");
     uiScaleBox.setJustificationType (juce::Justification::centred);
     uiScaleBox.setTextWhenNothingSelected ({});
-    uiScaleBox.setColour (juce::ComboBox::textColourId, juce::Colour (0x00000000u));
+    uiScaleBox.setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
     uiScaleBox.setOpaque (false);
 
     for (auto* child : uiScaleBox.getChildren())
@@ -121,7 +121,7 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
 
     meter.valueSource = [this]
     { return audioProcessor.getLatestReduction().duckingDepth; };
-    meter.setColours (juce::Colour (0x1F1A1C20u), Palette::meterLight, Palette::meterHeavy);
+    meter.setColours (Palette::withAlphaByte (Palette::surface, 0x1F), Palette::meterLight, Palette::meterHeavy);
     meter.setTooltip ("Gain Reduction: Current ducking depth. Cyan = light ducking, pink = heavy ducking.");
     addAndMakeVisible (meter);
 
@@ -157,7 +157,7 @@ void SunderixAudioProcessorEditor::setupKnob (juce::Slider& slider, juce::Label&
     label.setText (caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     label.setFont (FontOptions (9.0f));
-    label.setColour (juce::Label::textColourId, juce::Colour (0xB2F0F2F4u));
+    label.setColour (juce::Label::textColourId, Palette::withAlphaByte (Palette::textPrimary, 0xB2));
     addAndMakeVisible (label);
 }
 
