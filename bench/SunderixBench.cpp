@@ -113,10 +113,16 @@ std::unique_ptr<SunderixAudioProcessor> makeProcessor (Mode mode, double sampleR
     if (mode == Mode::spectralBands)
     {
         auto& shape = processor->getSpectralShape();
-        const float nodes[][4] = {{60, 6, 1, 1}, {200, 4, 2, 0}, {800, 8, 1, 0}, {2000, 3, 0.5f, 0}, {5000, 6, 1, 0}, {10000, 9, 1, 2}};
+        using Type = Sunderix::ShapeFilterType;
+        struct Node
+        {
+            float frequency, gainDb, q;
+            Type type;
+        };
+        const Node nodes[] = {{60, 6, 1, Type::LowShelf}, {200, 4, 2, Type::Bell}, {800, 8, 1, Type::Bell}, {2000, 3, 0.5f, Type::Bell}, {5000, 6, 1, Type::Bell}, {10000, 9, 1, Type::HighShelf}};
 
         for (const auto& n : nodes)
-            shape.addPoint (n[0], n[1], n[2], (int) n[3]);
+            shape.addPoint (n.frequency, n.gainDb, n.q, n.type);
 
         processor->getShapeWeights().copyFrom (shape.getActiveWeights());
     }

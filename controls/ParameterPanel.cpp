@@ -232,7 +232,7 @@ juce::PopupMenu ParameterPanel::createReleaseShapeMenu()
     juce::PopupMenu menu;
 
     for (int shape = 0; shape < releaseShapeChoices().size(); ++shape)
-        menu.addCustomItem (shape + 1, std::make_unique<ReleaseShapeMenuItem> (shape, releaseShapeChoices()[shape], shape == current));
+        menu.addCustomItem (shape + 1, std::make_unique<ReleaseShapeMenuItem> (static_cast<ReleaseShape> (shape), releaseShapeChoices()[shape], shape == current));
 
     return menu;
 }

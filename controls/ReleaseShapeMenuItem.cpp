@@ -20,9 +20,9 @@ float iconWidth (float width)
 }
 } // namespace
 
-ReleaseShapeMenuItem::ReleaseShapeMenuItem (int index, const juce::String& name, bool current)
+ReleaseShapeMenuItem::ReleaseShapeMenuItem (ReleaseShape releaseShape, const juce::String& name, bool current)
     : juce::PopupMenu::CustomComponent (true)
-    , shapeIndex (index)
+    , shape (releaseShape)
     , shapeName (name)
     , isCurrentShape (current)
 {
@@ -34,23 +34,25 @@ void ReleaseShapeMenuItem::getIdealSize (int& width, int& height)
     height = 28;
 }
 
-float ReleaseShapeMenuItem::curve (int index, float t)
+float ReleaseShapeMenuItem::curve (ReleaseShape releaseShape, float t)
 {
-    switch (index)
+    switch (releaseShape)
     {
-        case 1:
+        case ReleaseShape::exponential:
             return exponentialRise (t, 5.0f);
-        case 2:
+        case ReleaseShape::logarithmic:
             return std::log (1.0f + 10.0f * t) / std::log (11.0f);
-        case 3:
+        case ReleaseShape::sCurve:
             return t * t * (3.0f - 2.0f * t);
-        case 4:
+        case ReleaseShape::holdRelease:
             return t < 0.3f ? 0.0f : exponentialRise ((t - 0.3f) / 0.7f, 5.0f);
-        case 5:
+        case ReleaseShape::punch:
             return std::pow (exponentialRise (t, 12.0f), 0.7f);
-        default:
-            return t;
+        case ReleaseShape::linear:
+            break;
     }
+
+    return t;
 }
 
 juce::Rectangle<float> ReleaseShapeMenuItem::graphBoxFor (float width, float height)
@@ -86,7 +88,7 @@ void ReleaseShapeMenuItem::paint (juce::Graphics& g)
     for (int i = 0; i <= 20; ++i)
     {
         const auto t = (float) i / 20.0f;
-        const juce::Point<float> point (box.getX() + box.getWidth() * t, box.getBottom() - box.getHeight() * curve (shapeIndex, t));
+        const juce::Point<float> point (box.getX() + box.getWidth() * t, box.getBottom() - box.getHeight() * curve (shape, t));
 
         if (i == 0)
             path.startNewSubPath (point);

@@ -235,7 +235,7 @@ void SpectralShapeEditor::addNode (SpectralShape& shape, float x, float y)
     const auto index = shape.addPoint (clampFrequency (FrequencyAxis::xToFrequency (x, width)),
                                        clampGain (yToGain (y, (float) getHeight())),
                                        1.0f,
-                                       (int) kind);
+                                       kind);
     shapeChanged();
     activeNode = index >= 0 ? index : shape.getNumPoints() - 1;
     draggingNode = true;

@@ -1,4 +1,5 @@
 #include "model/GainEnvelope.h"
+#include "model/StoredNames.h"
 
 #include <cmath>
 #include <thread>
@@ -7,10 +8,10 @@ namespace Sunderix
 {
 namespace
 {
-const juce::Identifier pointType{"Point"};
-const juce::Identifier lengthId{"length"};
-const juce::Identifier timeId{"time"};
-const juce::Identifier gainId{"gain"};
+const juce::Identifier pointType{StoredNames::point};
+const juce::Identifier lengthId{StoredNames::length};
+const juce::Identifier timeId{StoredNames::time};
+const juce::Identifier gainId{StoredNames::gain};
 
 constexpr float defaultLength = 200.0f;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnvelopePoint.h"
+#include "model/StoredNames.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -25,7 +26,7 @@ class GainEnvelope
 {
 public:
     /** Element type of the stored form, also used by the session to find it. */
-    static inline const juce::Identifier storedType{"GainEnvelope"};
+    static inline const juce::Identifier storedType{StoredNames::gainEnvelope};
 
     /** The most points a curve holds; a restore looks at no more children than this. */
     static constexpr int maxPoints = 16;

@@ -1,4 +1,5 @@
 #include "model/SpectralShape.h"
+#include "model/StoredNames.h"
 
 #include <cmath>
 
@@ -6,11 +7,11 @@ namespace Sunderix
 {
 namespace
 {
-const juce::Identifier pointType{"Point"};
-const juce::Identifier frequencyId{"frequency"};
-const juce::Identifier gainDbId{"gainDb"};
-const juce::Identifier qId{"q"};
-const juce::Identifier filterTypeId{"filterType"};
+const juce::Identifier pointType{StoredNames::point};
+const juce::Identifier frequencyId{StoredNames::frequency};
+const juce::Identifier gainDbId{StoredNames::gainDb};
+const juce::Identifier qId{StoredNames::q};
+const juce::Identifier filterTypeId{StoredNames::filterType};
 
 constexpr float pi = 3.1415927f;
 constexpr float minFrequency = 20.0f, maxFrequency = 20000.0f;
@@ -126,12 +127,12 @@ const ShapePoint& SpectralShape::getPoint (int index) const noexcept
     return points[(size_t) index];
 }
 
-int SpectralShape::addPoint (float frequency, float gainDb, float q, int filterType)
+int SpectralShape::addPoint (float frequency, float gainDb, float q, ShapeFilterType filterType)
 {
     if (numPoints >= maxShapePoints)
         return -1;
 
-    const auto point = makeClampedPoint (frequency, gainDb, q, static_cast<ShapeFilterType> (filterType));
+    const auto point = makeClampedPoint (frequency, gainDb, q, filterType);
     points[(size_t) numPoints++] = point;
     sortPoints();
     recomputeWeights();

@@ -2,6 +2,7 @@
 
 #include "model/ShapePoint.h"
 #include "model/ShapeWeightTable.h"
+#include "model/StoredNames.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -25,7 +26,7 @@ class SpectralShape
 {
 public:
     /** Element type of the stored form, also used by the session to find it. */
-    static inline const juce::Identifier storedType{"SpectralShape"};
+    static inline const juce::Identifier storedType{StoredNames::spectralShape};
 
     /** An empty, neutral shape for 44100 Hz. */
     SpectralShape() = default;
@@ -54,7 +55,7 @@ public:
         @returns the index of the first node within 0.1 Hz of the (clamped) new frequency,
                  or -1, changing nothing, when the shape is full.
     */
-    int addPoint (float frequency, float gainDb, float q, int filterType);
+    int addPoint (float frequency, float gainDb, float q, ShapeFilterType filterType);
 
     /** Sets a node's frequency, gain and q (clamped; its type stays), re-sorts and
         recomputes. The node's index changes when it passes a neighbour. Ignored for an

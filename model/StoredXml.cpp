@@ -1,6 +1,8 @@
 #include "model/StoredXml.h"
+#include "model/StoredNames.h"
 #include "model/XmlNesting.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -39,8 +41,19 @@ bool hasStrayProcessingInstruction (const char* text, size_t length)
     return searchFrom != std::string_view::npos && view.find ("<?", searchFrom) != std::string_view::npos;
 }
 
-const juce::Identifier integerProperties[] = {"filterType", "inputIndex"};
-const juce::Identifier realProperties[] = {"value", "frequency", "gainDb", "q", "length", "time", "gain"};
+template <size_t size>
+std::array<juce::Identifier, size> identifiers (const std::array<const char*, size>& names)
+{
+    std::array<juce::Identifier, size> result;
+
+    for (size_t i = 0; i < size; ++i)
+        result[i] = names[i];
+
+    return result;
+}
+
+const auto integerProperties = identifiers (StoredNames::integerAttributes);
+const auto realProperties = identifiers (StoredNames::realAttributes);
 
 void convertProperty (juce::ValueTree& tree, const juce::Identifier& name, bool integer)
 {

@@ -25,9 +25,9 @@ inline constexpr int maxNestingDepth = 64;
 */
 bool isSafeToParse (const void* data, int sizeInBytes);
 
-/** Replaces the text of every numeric property the session reads ("value", "frequency",
-    "gainDb", "q", "filterType", "inputIndex", "length", "time", "gain") throughout the tree
-    by the number the C library reads from it, so that no later conversion parses text.
+/** Replaces the text of every numeric property the session reads (StoredNames'
+    integerAttributes and realAttributes) throughout the tree by the number the C library reads
+    from it, so that no later conversion parses text.
 */
 void convertNumericProperties (juce::ValueTree& tree);
 

@@ -1,8 +1,9 @@
 // The session block a host stores in its project: JUCE's binary XML wrapper around the
 // parameter tree with the spectral shape, the gain envelope and the sidechain label appended.
-// Every element and attribute name here is part of the saved format and must never change.
+// Every element and attribute name is part of the saved format (see StoredNames).
 
 #include "model/ParameterIDs.h"
+#include "model/StoredNames.h"
 #include "model/StoredXml.h"
 #include "plugin/SunderixAudioProcessor.h"
 
@@ -12,17 +13,17 @@ namespace Sunderix
 {
 namespace
 {
-const juce::Identifier spectralShapersType{"SpectralShapers"};
-const juce::Identifier sidechainLabelsType{"SidechainLabels"};
-const juce::Identifier inputIndexProperty{"inputIndex"};
-const juce::Identifier parameterElementType{"PARAM"};
-const juce::Identifier valueProperty{"value"};
-const juce::Identifier idProperty{"id"};
+const juce::Identifier spectralShapersType{StoredNames::spectralShapers};
+const juce::Identifier sidechainLabelsType{StoredNames::sidechainLabels};
+const juce::Identifier inputIndexProperty{StoredNames::inputIndex};
+const juce::Identifier parameterElementType{StoredNames::parameter};
+const juce::Identifier valueProperty{StoredNames::value};
+const juce::Identifier idProperty{StoredNames::id};
 constexpr int inputIndex = 0;
 
 juce::Identifier labelProperty (int index)
 {
-    return "label" + juce::String (index);
+    return StoredNames::labelPrefix + juce::String (index);
 }
 } // namespace
 

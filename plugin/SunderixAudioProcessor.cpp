@@ -1,4 +1,5 @@
 #include "plugin/SunderixAudioProcessor.h"
+#include "model/StoredNames.h"
 #include "plugin/SunderixAudioProcessorEditor.h"
 
 #include <cmath>
@@ -75,7 +76,7 @@ SunderixAudioProcessor::SunderixAudioProcessor()
                           .withInput ("Main", juce::AudioChannelSet::stereo(), true)
                           .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , parameters (*this, nullptr, "Parameters", createParameterLayout())
+    , parameters (*this, nullptr, StoredNames::session, createParameterLayout())
 {
     // A new instance starts on the spectral engine; saying so now lets a host that reads the
     // latency before activating the plug-in compensate from the first block.

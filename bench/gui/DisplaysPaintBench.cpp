@@ -123,7 +123,7 @@ void shapeEditorPaint (benchmark::State& state)
     const ShapeFilterType kinds[] = {ShapeFilterType::LowShelf, ShapeFilterType::Bell, ShapeFilterType::Bell, ShapeFilterType::Bell, ShapeFilterType::Bell, ShapeFilterType::HighShelf};
 
     for (int i = 0; i < maxShapePoints; ++i)
-        shapes[0].addPoint (60.0f * std::pow (2.5f, (float) i), 3.0f + (float) i, 0.7f + 0.3f * (float) i, (int) kinds[i]);
+        shapes[0].addPoint (60.0f * std::pow (2.5f, (float) i), 3.0f + (float) i, 0.7f + 0.3f * (float) i, kinds[i]);
 
     // Hovering the third node highlights it: width bar, handles, glow and readout.
     const auto node = editor.nodePosition (shapes[0].getPoint (2));

@@ -34,7 +34,7 @@ struct LiveWindow
         editor = std::make_unique<SunderixAudioProcessorEditor> (processor);
 
         for (int i = 0; i < 6; ++i)
-            editor->getEditorShape().addPoint (60.0f * std::pow (2.5f, (float) i), 3.0f + (float) i, 1.0f, (int) ShapeFilterType::Bell);
+            editor->getEditorShape().addPoint (60.0f * std::pow (2.5f, (float) i), 3.0f + (float) i, 1.0f, ShapeFilterType::Bell);
 
         editor->pushShapeToProcessor (0);
 

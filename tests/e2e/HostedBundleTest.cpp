@@ -2,6 +2,7 @@
 
 #include "HostedPlugin.h"
 #include "presets/PresetBank.h"
+#include "support/SilentBlock.h"
 
 #include <cmath>
 
@@ -100,10 +101,7 @@ int renderAndCountUncleanSamples (juce::AudioPluginInstance& plugin, double samp
     LV2 reports it through a port after a run), so give both a block and a moment. */
 int settledLatency (juce::AudioPluginInstance& plugin)
 {
-    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    plugin.processBlock (buffer, midi);
+    SunderixTest::processSilentBlock (plugin, 64);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     return plugin.getLatencySamples();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "support/SilentBlock.h"
 
 #include <cmath>
 #include <iterator>
@@ -51,12 +52,9 @@ using Values = std::map<juce::String, float>;
 */
 void settle (juce::AudioPluginInstance& plugin)
 {
-    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    plugin.processBlock (buffer, midi);
+    SunderixTest::processSilentBlock (plugin);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    plugin.processBlock (buffer, midi);
+    SunderixTest::processSilentBlock (plugin);
 }
 
 Values valuesOf (juce::AudioPluginInstance& plugin)

@@ -37,8 +37,8 @@ bool sameWeights (const ShapeWeightTable::Weights& a, const ShapeWeightTable::We
 juce::MemoryBlock sessionWithTwoNodes()
 {
     SunderixAudioProcessor source;
-    source.getSpectralShape().addPoint (120.0f, 9.0f, 0.7f, (int) ShapeFilterType::LowShelf);
-    source.getSpectralShape().addPoint (3000.0f, 6.0f, 2.0f, (int) ShapeFilterType::Bell);
+    source.getSpectralShape().addPoint (120.0f, 9.0f, 0.7f, ShapeFilterType::LowShelf);
+    source.getSpectralShape().addPoint (3000.0f, 6.0f, 2.0f, ShapeFilterType::Bell);
     juce::MemoryBlock block;
     source.getStateInformation (block);
     return block;
@@ -232,7 +232,7 @@ TEST (Editor, ARestoreWhileTheWindowIsOpenReplacesTheShapeOnScreenAndInTheEngine
 {
     SunderixAudioProcessor processor;
     SunderixAudioProcessorEditor editor (processor);
-    editor.getEditorShape().addPoint (8000.0f, 12.0f, 1.0f, (int) ShapeFilterType::HighShelf);
+    editor.getEditorShape().addPoint (8000.0f, 12.0f, 1.0f, ShapeFilterType::HighShelf);
     editor.pushShapeToProcessor (0);
     ASSERT_EQ (processor.getSpectralShape().getNumPoints(), 1);
 
@@ -250,7 +250,7 @@ TEST (Editor, AShapeEditPushesWeightsAndNodesIntoTheEngine)
     SunderixAudioProcessor processor;
     SunderixAudioProcessorEditor editor (processor);
 
-    editor.getEditorShape().addPoint (500.0f, 12.0f, 1.0f, (int) ShapeFilterType::Bell);
+    editor.getEditorShape().addPoint (500.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
     editor.getShapeEditor().onShapeChanged (0);
 
     ASSERT_EQ (processor.getSpectralShape().getNumPoints(), 1);
@@ -258,7 +258,7 @@ TEST (Editor, AShapeEditPushesWeightsAndNodesIntoTheEngine)
     EXPECT_TRUE (sameWeights (processor.getShapeWeights().getActive(), editor.getEditorShape().getActiveWeights()));
 
     // Any other input index is ignored.
-    editor.getEditorShape().addPoint (2000.0f, 12.0f, 1.0f, (int) ShapeFilterType::Bell);
+    editor.getEditorShape().addPoint (2000.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
     editor.pushShapeToProcessor (1);
     EXPECT_EQ (processor.getSpectralShape().getNumPoints(), 1);
 }
@@ -268,7 +268,7 @@ TEST (Editor, ANewSampleRateRebuildsTheWeightsForIt)
     SunderixTest::ProcessorHarness harness;
     auto& processor = harness.processor;
     SunderixAudioProcessorEditor editor (processor);
-    editor.getEditorShape().addPoint (1000.0f, 12.0f, 0.5f, (int) ShapeFilterType::Bell);
+    editor.getEditorShape().addPoint (1000.0f, 12.0f, 0.5f, ShapeFilterType::Bell);
     editor.pushShapeToProcessor (0);
 
     harness.prepare (96000.0, 512);
@@ -276,7 +276,7 @@ TEST (Editor, ANewSampleRateRebuildsTheWeightsForIt)
 
     SpectralShape expected;
     expected.prepare (96000.0);
-    expected.addPoint (1000.0f, 12.0f, 0.5f, (int) ShapeFilterType::Bell);
+    expected.addPoint (1000.0f, 12.0f, 0.5f, ShapeFilterType::Bell);
     EXPECT_TRUE (sameWeights (processor.getShapeWeights().getActive(), expected.getActiveWeights()));
     EXPECT_TRUE (sameWeights (editor.getEditorShape().getActiveWeights(), expected.getActiveWeights()));
 }

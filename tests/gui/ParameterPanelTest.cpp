@@ -24,7 +24,7 @@ struct PanelFixture
     /** Runs one block with a play head that reports bpm, or no tempo at all. */
     void processBlockWithTempo (std::optional<double> bpm)
     {
-        harness.playHead.bpm = bpm;
+        harness.playHead.setTempo (bpm);
         harness.renderMono (constant (512, 0.0f), constant (512, 0.0f), {512});
     }
 
@@ -228,7 +228,7 @@ TEST (ParameterPanel, ReleaseShapeMenuMarksTheCurrentShapeAndWritesTheChoice)
         ids.push_back (item.itemID);
         auto* row = dynamic_cast<Sunderix::ReleaseShapeMenuItem*> (item.customComponent.get());
         ASSERT_NE (row, nullptr);
-        EXPECT_EQ (row->shapeIndex, item.itemID - 1);
+        EXPECT_EQ ((int) row->shape, item.itemID - 1);
 
         if (row->isCurrentShape)
             currentRows.push_back (row->shapeName);

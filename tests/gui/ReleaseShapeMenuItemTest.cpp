@@ -2,11 +2,12 @@
 #include "gui/GuiTestSupport.h"
 
 using namespace SunderixTest;
+using Sunderix::ReleaseShape;
 using Sunderix::ReleaseShapeMenuItem;
 
 TEST (ReleaseShapeMenuItem, IdealRowHasA28By20GraphAndTextFrom42)
 {
-    ReleaseShapeMenuItem row (0, "Linear", false);
+    ReleaseShapeMenuItem row (ReleaseShape::linear, "Linear", false);
     int w = 0, h = 0;
     row.getIdealSize (w, h);
 
@@ -22,10 +23,10 @@ TEST (ReleaseShapeMenuItem, IdealRowHasA28By20GraphAndTextFrom42)
 
 TEST (ReleaseShapeMenuItem, EveryCurveRunsFromFullyDuckedToFullLevel)
 {
-    for (int shape = 0; shape < 6; ++shape)
+    for (const auto shape : {ReleaseShape::linear, ReleaseShape::exponential, ReleaseShape::logarithmic, ReleaseShape::sCurve, ReleaseShape::holdRelease, ReleaseShape::punch})
     {
-        EXPECT_NEAR (ReleaseShapeMenuItem::curve (shape, 0.0f), 0.0f, 1.0e-6f) << "shape " << shape;
-        EXPECT_NEAR (ReleaseShapeMenuItem::curve (shape, 1.0f), 1.0f, 1.0e-6f) << "shape " << shape;
+        EXPECT_NEAR (ReleaseShapeMenuItem::curve (shape, 0.0f), 0.0f, 1.0e-6f) << "shape " << (int) shape;
+        EXPECT_NEAR (ReleaseShapeMenuItem::curve (shape, 1.0f), 1.0f, 1.0e-6f) << "shape " << (int) shape;
 
         for (int i = 1; i <= 20; ++i)
             EXPECT_GE (ReleaseShapeMenuItem::curve (shape, (float) i / 20.0f), ReleaseShapeMenuItem::curve (shape, (float) (i - 1) / 20.0f));
@@ -33,11 +34,12 @@ TEST (ReleaseShapeMenuItem, EveryCurveRunsFromFullyDuckedToFullLevel)
 
     // Hold+Release stays flat through t = 0.3; S-Curve passes the middle at the middle.
     for (int i = 0; i <= 6; ++i)
-        EXPECT_EQ (ReleaseShapeMenuItem::curve (4, (float) i / 20.0f), 0.0f) << "point " << i;
-    EXPECT_GT (ReleaseShapeMenuItem::curve (4, 0.35f), 0.0f);
-    EXPECT_NEAR (ReleaseShapeMenuItem::curve (3, 0.5f), 0.5f, 1.0e-6f);
-    EXPECT_NEAR (ReleaseShapeMenuItem::curve (1, 0.2f), (1.0f - std::exp (-1.0f)) / (1.0f - std::exp (-5.0f)), 1.0e-6f);
-    EXPECT_EQ (ReleaseShapeMenuItem::curve (9, 0.4f), 0.4f);
+        EXPECT_EQ (ReleaseShapeMenuItem::curve (ReleaseShape::holdRelease, (float) i / 20.0f), 0.0f) << "point " << i;
+    EXPECT_GT (ReleaseShapeMenuItem::curve (ReleaseShape::holdRelease, 0.35f), 0.0f);
+    EXPECT_NEAR (ReleaseShapeMenuItem::curve (ReleaseShape::sCurve, 0.5f), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (ReleaseShapeMenuItem::curve (ReleaseShape::exponential, 0.2f), (1.0f - std::exp (-1.0f)) / (1.0f - std::exp (-5.0f)), 1.0e-6f);
+    // A value no shape has (a damaged session) draws the linear icon.
+    EXPECT_EQ (ReleaseShapeMenuItem::curve (static_cast<ReleaseShape> (9), 0.4f), 0.4f);
 }
 
 TEST (ReleaseShapeMenuItem, CurrentRowStaysCyanWhileOtherRowsShowTheGreyHover)
@@ -45,7 +47,7 @@ TEST (ReleaseShapeMenuItem, CurrentRowStaysCyanWhileOtherRowsShowTheGreyHover)
     const auto popup = 0xFF1A1A1Au;
     const auto rowPixel = [&] (bool current, bool highlighted)
     {
-        ReleaseShapeMenuItem row (2, "Logarithmic", current);
+        ReleaseShapeMenuItem row (ReleaseShape::logarithmic, "Logarithmic", current);
         row.setSize (140, 28);
         row.setHighlighted (highlighted);
         // Right of the text, outside the graph: only the row background is there.
@@ -60,7 +62,7 @@ TEST (ReleaseShapeMenuItem, CurrentRowStaysCyanWhileOtherRowsShowTheGreyHover)
 
 TEST (ReleaseShapeMenuItem, GraphStartsBottomLeftAndEndsTopRight)
 {
-    ReleaseShapeMenuItem row (0, "Linear", true);
+    ReleaseShapeMenuItem row (ReleaseShape::linear, "Linear", true);
     row.setSize (140, 28);
     const auto image = renderOver (row, juce::Colour (0xFF1A1A1Au));
     const auto box = over (over (0xFF1A1A1Au, 0x2600D4FF), 0x26252830);

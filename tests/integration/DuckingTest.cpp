@@ -77,7 +77,7 @@ TEST (SpectralDucking, AShapeNodeDeepensTheDuckingAsItsWeightsSay)
     const auto plain = duckNoiseSpectrally (50.0f, sidechain);
     const auto shaped = duckNoiseSpectrally (50.0f, sidechain, [] (Sunderix::SunderixAudioProcessor& p)
                                              {
-                                                 p.getSpectralShape().addPoint (60.0f, 12.0f, 1.0f, 1);   // a 12 dB low shelf
+                                                 p.getSpectralShape().addPoint (60.0f, 12.0f, 1.0f, Sunderix::ShapeFilterType::LowShelf);   // a 12 dB low shelf
                                                  p.getShapeWeights().copyFrom (p.getSpectralShape().getActiveWeights()); });
 
     // Where the sidechain is loud its activity is close to 1, so a bin's gain is

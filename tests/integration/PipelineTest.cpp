@@ -62,7 +62,7 @@ TEST (Pipeline, ReleaseFollowsTheHostTempoWhenSynchronised)
         harness.set ("input0_releaseTime", 80.0f);
         harness.set ("input0_releaseSyncEnabled", 1.0f);
         harness.set ("input0_releaseSyncDivision", c.division);
-        harness.playHead.bpm = c.bpm;
+        harness.playHead.setTempo (c.bpm);
         harness.prepare (rate, 512);
         processSilence (harness, 512);
         EXPECT_NEAR (harness.processor.getInputSettings().releaseMs, c.expectedMs, 0.01f) << "division " << c.division;
@@ -77,7 +77,7 @@ TEST (Pipeline, TheWindowNeverSeesTheHostTempoMissingWhileTheHostReportsIt)
     // ThreadSanitizer any unsynchronised access fails the test; elsewhere the reads catch the gap
     // whenever they land in it.
     ProcessorHarness harness;
-    harness.playHead.bpm = 120.0;
+    harness.playHead.setTempo (120.0);
     harness.prepare (rate, 64);
     processSilence (harness, 64, 64);
     ASSERT_TRUE (harness.processor.isHostTempoValid());
@@ -281,7 +281,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksUnderRandomAutomation)
     };
 
     ProcessorHarness harness;
-    harness.playHead.bpm = 128.0;
+    harness.playHead.setTempo (128.0);
     juce::Random random (42);
     juce::MidiBuffer midi;
     auto blocks = 0;

@@ -118,7 +118,7 @@ TEST (SpectralShape, BellWeightsFollowTheGaussianInOctaves)
     // At 32 kHz the bins are 15.625 Hz apart: 500, 1000 and 2000 Hz fall on bins 32, 64, 128.
     SpectralShape shape;
     shape.prepare (32000.0);
-    ASSERT_EQ (shape.addPoint (1000.0f, 12.0f, 1.0f, (int) ShapeFilterType::Bell), 0);
+    ASSERT_EQ (shape.addPoint (1000.0f, 12.0f, 1.0f, ShapeFilterType::Bell), 0);
 
     EXPECT_NEAR (shape.getWeight (64), 0.2512f, 0.0005f);
     EXPECT_NEAR (shape.getWeight (32), 0.8293f, 0.0005f);
@@ -143,7 +143,7 @@ TEST (SpectralShape, LowShelfHoldsItsAmountBelowAndBlendsToNothingAnOctaveAbove)
     // At 20480 Hz the bins are exactly 10 Hz apart.
     SpectralShape shape;
     shape.prepare (20480.0);
-    shape.addPoint (200.0f, 6.0f, 1.0f, (int) ShapeFilterType::LowShelf);
+    shape.addPoint (200.0f, 6.0f, 1.0f, ShapeFilterType::LowShelf);
 
     EXPECT_EQ (shape.getWeight (0), 1.0f);
     EXPECT_EQ (shape.getWeight (1), 1.0f);
@@ -177,14 +177,14 @@ TEST (SpectralShape, TheSumIsClampedAt24Decibels)
 {
     SpectralShape shape;
     shape.prepare (32000.0);
-    shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
-    shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
+    shape.addPoint (1000.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
+    shape.addPoint (1000.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
 
     EXPECT_NEAR (shape.getWeight (64), 0.0631f, 0.0001f);
     EXPECT_EQ (shape.shapeDbAt (1000.0f), 24.0f);
 
     const auto twoBells = copyActiveWeights (shape);
-    shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
+    shape.addPoint (1000.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
     EXPECT_EQ (shape.shapeDbAt (1000.0f), 24.0f);
     EXPECT_EQ (shape.getWeight (64), twoBells[64]);
     EXPECT_LT (shape.getWeight (70), twoBells[70]) << "away from the centre the third bell still adds";
@@ -194,7 +194,7 @@ TEST (SpectralShape, BinsBelow20HzStayNeutralAt22050)
 {
     SpectralShape shape;
     shape.prepare (22050.0);
-    shape.addPoint (200.0f, 6.0f, 1.0f, (int) ShapeFilterType::LowShelf);
+    shape.addPoint (200.0f, 6.0f, 1.0f, ShapeFilterType::LowShelf);
 
     EXPECT_EQ (shape.getWeight (0), 1.0f);
     EXPECT_EQ (shape.getWeight (1), 1.0f);
@@ -213,7 +213,7 @@ TEST (SpectralShape, NodesBelowAHundredthOfADecibelContributeNothing)
     EXPECT_GT (pointContributionDb ({1000.0f, 0.01f, 1.0f, ShapeFilterType::Bell}, 1000.0f), 0.0f);
 
     SpectralShape shape;
-    shape.addPoint (1000.0f, 0.005f, 1.0f, 0);
+    shape.addPoint (1000.0f, 0.005f, 1.0f, ShapeFilterType::Bell);
     EXPECT_EQ (copyActiveWeights (shape), std::vector<float> (shapeNumBins, 1.0f));
 }
 
@@ -247,7 +247,7 @@ TEST (SpectralShape, AddPointClampsEveryValue)
     for (const auto& c : cases)
     {
         SpectralShape shape;
-        ASSERT_EQ (shape.addPoint (c.frequency, c.gainDb, c.q, (int) ShapeFilterType::HighShelf), 0);
+        ASSERT_EQ (shape.addPoint (c.frequency, c.gainDb, c.q, ShapeFilterType::HighShelf), 0);
         const auto& stored = shape.getPoint (0);
         EXPECT_EQ (stored.frequency, c.expected.frequency) << c.frequency;
         EXPECT_EQ (stored.gainDb, c.expected.gainDb) << c.gainDb;
@@ -280,9 +280,9 @@ TEST (SpectralShape, AddPointReturnsTheIndexOfTheNewNode)
         SpectralShape shape;
 
         for (float frequency : c.existing)
-            shape.addPoint (frequency, 6.0f, 1.0f, 0);
+            shape.addPoint (frequency, 6.0f, 1.0f, ShapeFilterType::Bell);
 
-        EXPECT_EQ (shape.addPoint (c.added, 6.0f, 1.0f, 0), c.expectedIndex) << c.added << " Hz";
+        EXPECT_EQ (shape.addPoint (c.added, 6.0f, 1.0f, ShapeFilterType::Bell), c.expectedIndex) << c.added << " Hz";
         EXPECT_EQ (shape.getNumPoints(), (int) c.existing.size() + 1);
 
         const auto frequencies = frequenciesOf (shape);
@@ -296,14 +296,14 @@ TEST (SpectralShape, TheSeventhNodeIsRefusedAndChangesNothing)
     SpectralShape shape;
 
     for (float frequency : {100.0f, 200.0f, 400.0f, 800.0f, 1600.0f, 3200.0f})
-        shape.addPoint (frequency, 3.0f, 1.0f, 0);
+        shape.addPoint (frequency, 3.0f, 1.0f, ShapeFilterType::Bell);
 
     ASSERT_EQ (shape.getNumPoints(), maxShapePoints);
     const auto* activeBefore = &shape.getActiveWeights();
     const auto weightsBefore = copyActiveWeights (shape);
     const auto frequenciesBefore = frequenciesOf (shape);
 
-    EXPECT_EQ (shape.addPoint (1000.0f, 12.0f, 1.0f, 0), -1);
+    EXPECT_EQ (shape.addPoint (1000.0f, 12.0f, 1.0f, ShapeFilterType::Bell), -1);
     EXPECT_EQ (shape.getNumPoints(), maxShapePoints);
     EXPECT_EQ (&shape.getActiveWeights(), activeBefore) << "no recompute, no flip";
     EXPECT_EQ (copyActiveWeights (shape), weightsBefore);
@@ -313,7 +313,7 @@ TEST (SpectralShape, TheSeventhNodeIsRefusedAndChangesNothing)
 TEST (SpectralShape, MissingIndicesGiveTheDefaultNodeAndAreIgnoredByEdits)
 {
     SpectralShape shape;
-    shape.addPoint (500.0f, 6.0f, 2.0f, (int) ShapeFilterType::LowShelf);
+    shape.addPoint (500.0f, 6.0f, 2.0f, ShapeFilterType::LowShelf);
 
     expectDefaultPoint (shape.getPoint (-1));
     expectDefaultPoint (shape.getPoint (shape.getNumPoints()));
@@ -333,9 +333,9 @@ TEST (SpectralShape, MissingIndicesGiveTheDefaultNodeAndAreIgnoredByEdits)
 TEST (SpectralShape, UpdatePointReSortsAndKeepsTheType)
 {
     SpectralShape shape;
-    shape.addPoint (500.0f, 6.0f, 1.0f, (int) ShapeFilterType::LowShelf);
-    shape.addPoint (1000.0f, 6.0f, 1.0f, (int) ShapeFilterType::Bell);
-    shape.addPoint (2000.0f, 6.0f, 1.0f, (int) ShapeFilterType::HighShelf);
+    shape.addPoint (500.0f, 6.0f, 1.0f, ShapeFilterType::LowShelf);
+    shape.addPoint (1000.0f, 6.0f, 1.0f, ShapeFilterType::Bell);
+    shape.addPoint (2000.0f, 6.0f, 1.0f, ShapeFilterType::HighShelf);
 
     shape.updatePoint (0, 3000.0f, 20.0f, 0.0f);
 
@@ -352,7 +352,7 @@ TEST (SpectralShape, RemovePointShiftsLaterNodesDownAndRecomputes)
     SpectralShape shape;
 
     for (float frequency : {100.0f, 1000.0f, 5000.0f})
-        shape.addPoint (frequency, 9.0f, 1.0f, 0);
+        shape.addPoint (frequency, 9.0f, 1.0f, ShapeFilterType::Bell);
 
     shape.removePoint (1);
     EXPECT_EQ (frequenciesOf (shape), (std::vector<float>{100.0f, 5000.0f}));
@@ -369,12 +369,12 @@ TEST (SpectralShape, RecomputeFillsTheOtherTableAndLeavesTheActiveOneAlone)
     SpectralShape shape;
     const auto* table0 = &shape.getActiveWeights();
 
-    shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
+    shape.addPoint (1000.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
     const auto* table1 = &shape.getActiveWeights();
     ASSERT_NE (table1, table0);
     const auto oneBell = copyActiveWeights (shape);
 
-    shape.addPoint (4000.0f, 12.0f, 1.0f, 0);
+    shape.addPoint (4000.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
     EXPECT_EQ (&shape.getActiveWeights(), table0);
     EXPECT_EQ (SunderixTest::valuesOf (*table1), oneBell)
         << "a reader still holding the previous table keeps complete weights";
@@ -387,7 +387,7 @@ TEST (SpectralShape, PrepareEmptiesAndNeutralises)
 {
     SpectralShape shape;
     const auto* table0 = &shape.getActiveWeights();
-    shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
+    shape.addPoint (1000.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
 
     shape.prepare (48000.0);
     EXPECT_EQ (shape.getNumPoints(), 0);
@@ -400,8 +400,8 @@ TEST (SpectralShape, PrepareKeepingPointsRecomputesForTheNewRate)
 {
     SpectralShape shape;
     shape.prepare (44100.0);
-    shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
-    shape.addPoint (8000.0f, 6.0f, 2.0f, (int) ShapeFilterType::HighShelf);
+    shape.addPoint (1000.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
+    shape.addPoint (8000.0f, 6.0f, 2.0f, ShapeFilterType::HighShelf);
     const auto at44100 = copyActiveWeights (shape);
 
     shape.prepareKeepingPoints (32000.0);
@@ -484,7 +484,7 @@ TEST (SpectralShape, RestoringAnythingButAShapeLeavesItEmptyAndNeutral)
     {
         SpectralShape shape;
         const auto* table0 = &shape.getActiveWeights();
-        shape.addPoint (1000.0f, 12.0f, 1.0f, 0);
+        shape.addPoint (1000.0f, 12.0f, 1.0f, ShapeFilterType::Bell);
 
         shape.fromValueTree (tree);
         EXPECT_EQ (shape.getNumPoints(), 0) << tree.getType().toString();
@@ -500,9 +500,9 @@ TEST (SpectralShape, RestoringAnythingButAShapeLeavesItEmptyAndNeutral)
 TEST (SpectralShape, StoredFormRoundTripsExactlyThroughTheSessionXml)
 {
     SpectralShape original;
-    original.addPoint (1234.567f, 7.25f, 0.707f, (int) ShapeFilterType::HighShelf);
-    original.addPoint (61.3f, 11.9f, 3.3f, (int) ShapeFilterType::LowShelf);
-    original.addPoint (4567.89f, 0.123f, 9.99f, (int) ShapeFilterType::Bell);
+    original.addPoint (1234.567f, 7.25f, 0.707f, ShapeFilterType::HighShelf);
+    original.addPoint (61.3f, 11.9f, 3.3f, ShapeFilterType::LowShelf);
+    original.addPoint (4567.89f, 0.123f, 9.99f, ShapeFilterType::Bell);
 
     const auto stored = original.toValueTree();
     ASSERT_TRUE (stored.hasType ("SpectralShape"));

@@ -1,10 +1,13 @@
+#include "model/StoredNames.h"
 #include "model/StoredXml.h"
 #include "plugin/SunderixAudioProcessor.h"
 #include "support/ObservableState.h"
 #include "support/SessionFixture.h"
+#include "support/SilentBlock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -12,13 +15,7 @@ namespace Sunderix
 {
 namespace
 {
-void processOneBlock (SunderixAudioProcessor& processor)
-{
-    juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-}
+using SunderixTest::processSilentBlock;
 
 void setFromHost (SunderixAudioProcessor& processor, const char* id, float plainValue)
 {
@@ -104,7 +101,7 @@ TEST (SessionStateConsistency, SavesTheEnvelopeAtTheLengthItsParameterGivesIt)
         if (prepared)
         {
             processor.prepareToPlay (48000.0, 512);
-            processOneBlock (processor);
+            processSilentBlock (processor);
         }
 
         setFromHost (processor, "envelopeLengthMs", 500.0f);
@@ -120,7 +117,7 @@ TEST (SessionStateConsistency, SavesTheEnvelopeAtTheLengthItsParameterGivesIt)
         if (prepared)
         {
             // The next block does what the save anticipated.
-            processOneBlock (processor);
+            processSilentBlock (processor);
             EXPECT_EQ (processor.getGainEnvelope().getLength(), 500.0f);
             EXPECT_TRUE (save (processor) == saved) << "saved again after the block";
             processor.releaseResources();
@@ -156,6 +153,54 @@ TEST (SessionStateConsistency, ABlockNestedDeeperThanASessionCanBeChangesNothing
             EXPECT_EQ (target.getParameters().getRawParameterValue ("outputGain")->load(), 7.0f) << c.what;
         else
             EXPECT_EQ (differences, "") << c.what;
+    }
+}
+} // namespace Sunderix
+
+namespace Sunderix
+{
+namespace
+{
+bool isListed (const juce::String& name)
+{
+    const auto listed = [&name] (const auto& names)
+    { return std::any_of (names.begin(), names.end(), [&name] (const char* n)
+                          { return name == n; }); };
+
+    return listed (StoredNames::integerAttributes) || listed (StoredNames::realAttributes);
+}
+
+void expectNumbersListed (const juce::XmlElement& element)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+        const auto text = element.getAttributeValue (i);
+
+        if (text.isNotEmpty() && text.containsOnly ("0123456789.-+eE") && text.containsAnyOf ("0123456789"))
+        {
+            EXPECT_TRUE (isListed (name)) << "<" << element.getTagName() << " " << name << "=\"" << text << "\"> is a number the restore never converts";
+        }
+    }
+
+    for (auto* child : element.getChildIterator())
+        expectNumbersListed (*child);
+}
+} // namespace
+
+// A numeric attribute missing from the conversion lists would be parsed later from unchecked
+// text, so every number a session holds must be on them.
+TEST (SessionStateConsistency, EveryNumberASessionHoldsIsConvertedOnRestore)
+{
+    for (const auto& fixture : SessionFixture::all())
+    {
+        SCOPED_TRACE (fixture.fileName);
+        SunderixAudioProcessor processor;
+        fixture.applyTo (processor);
+        const auto block = save (processor);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        expectNumbersListed (*xml);
     }
 }
 } // namespace Sunderix

@@ -3,6 +3,7 @@
 #include "support/ObservableState.h"
 #include "support/SessionFixture.h"
 #include "support/SharedFloats.h"
+#include "support/SilentBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -747,13 +748,7 @@ void expectEnvelopeStretchedTo300 (SunderixAudioProcessor& processor, const char
     EXPECT_EQ (processor.getGainEnvelope().getLength(), 300.0f) << what;
 }
 
-void processOneBlock (SunderixAudioProcessor& processor, int numSamples)
-{
-    juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), numSamples);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-}
+using SunderixTest::processSilentBlock;
 } // namespace
 
 TEST (SessionState, RestoreWhileNotPreparedAppliesTheParametersToTheEnginesAtOnce)
@@ -777,7 +772,7 @@ TEST (SessionState, RestoreWhileNotPreparedAppliesTheParametersToTheEnginesAtOnc
         if (c.preparedBefore)
         {
             processor.prepareToPlay (48000.0, 512);
-            processOneBlock (processor, 512);
+            processSilentBlock (processor, 512);
             processor.releaseResources();
         }
 
@@ -795,7 +790,7 @@ TEST (SessionState, RestoreWhilePreparedLeavesTheEnginesToTheNextBlock)
 {
     SunderixAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    processOneBlock (processor, 512);
+    processSilentBlock (processor, 512);
     ASSERT_EQ (processor.getLatencySamples(), SunderixAudioProcessor::spectralLatencySamples);
 
     restore (processor, envelopeModeBlock());
@@ -806,7 +801,7 @@ TEST (SessionState, RestoreWhilePreparedLeavesTheEnginesToTheNextBlock)
     EXPECT_TRUE (processor.isSpectralActive());
     EXPECT_EQ (processor.getLatencySamples(), SunderixAudioProcessor::spectralLatencySamples);
 
-    processOneBlock (processor, 512);
+    processSilentBlock (processor, 512);
 
     EXPECT_FALSE (processor.isSpectralActive());
     EXPECT_EQ (processor.getLatencySamples(), 480);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/SunderixAudioProcessor.h"
+#include "tools/render/FixedTempoPlayHead.h"
 
 #include <optional>
 #include <vector>
@@ -8,23 +9,6 @@
 namespace SunderixTest
 {
 using Signal = std::vector<float>;
-
-/** A play head that reports a fixed tempo, or no tempo at all. */
-class FixedTempoPlayHead : public juce::AudioPlayHead
-{
-public:
-    std::optional<double> bpm;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-
-        if (bpm.has_value())
-            info.setBpm (*bpm);
-
-        return info;
-    }
-};
 
 /** Drives a SunderixAudioProcessor offline, the way a host does, with generated signals. */
 class ProcessorHarness
@@ -47,7 +31,8 @@ public:
     Signal renderMono (const Signal& main, const Signal& sidechain, const std::vector<int>& blockSizes);
 
     Sunderix::SunderixAudioProcessor processor;
-    FixedTempoPlayHead playHead;
+    /** No tempo until a test sets one. */
+    Sunderix::FixedTempoPlayHead playHead{std::nullopt, 44100.0};
     int sidechainChannels;
 };
 

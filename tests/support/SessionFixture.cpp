@@ -124,7 +124,7 @@ void SessionFixture::applyTo (SunderixAudioProcessor& processor) const
     auto& shape = processor.getSpectralShape();
 
     for (const auto& node : nodes)
-        shape.addPoint (node.frequency, node.gainDb, node.q, (int) node.filterType);
+        shape.addPoint (node.frequency, node.gainDb, node.q, node.filterType);
 
     processor.getGainEnvelope().fromValueTree (storedEnvelope());
     processor.setSidechainLabel (label);

@@ -4,6 +4,7 @@
 #include "render/LevelTrace.h"
 #include "render/ParameterText.h"
 #include "render/SidechainResampler.h"
+#include "support/SilentBlock.h"
 
 #include <cmath>
 
@@ -171,10 +172,7 @@ TEST (SunderixAudioProcessorLatency, IsTheSameAfterPrepareAndAfterTheFirstBlock)
         processor.prepareToPlay (48000.0, 512);
         const auto prepared = processor.getLatencySamples();
 
-        juce::AudioBuffer<float> buffer (2, 512);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
+        SunderixTest::processSilentBlock (processor);
 
         EXPECT_EQ (processor.getLatencySamples(), prepared) << set.joinIntoString (" ");
     }

@@ -1,4 +1,5 @@
 #include "presets/PresetBank.h"
+#include "model/StoredNames.h"
 
 #include <SunderixPresetFiles.h>
 
@@ -12,10 +13,10 @@ namespace Sunderix
 namespace
 {
 const juce::String presetTag{"SunderixPreset"};
-const juce::String sessionTag{"Parameters"};
-const juce::String parameterTag{"PARAM"};
+const juce::String sessionTag{StoredNames::session};
+const juce::String parameterTag{StoredNames::parameter};
 // The session's own elements besides the parameters, which a preset may replace whole.
-const juce::StringArray sessionElements{"SpectralShapers", "GainEnvelope", "SidechainLabels"};
+const juce::StringArray sessionElements{StoredNames::spectralShapers, StoredNames::gainEnvelope, StoredNames::sidechainLabels};
 
 bool isFiniteNumber (const juce::String& text)
 {

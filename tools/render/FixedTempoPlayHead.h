@@ -6,9 +6,9 @@
 
 namespace Sunderix
 {
-/** The transport of an offline render: always playing, at the sample the renderer has reached,
-    and at a fixed tempo when one was given (without one no tempo is reported, as by a host
-    that has none).
+/** The transport of an offline render (and of the tests that drive a processor as a host
+    does): always playing, at the sample the renderer has reached, and at a fixed tempo when one
+    was given (without one no tempo is reported, as by a host that has none).
 */
 class FixedTempoPlayHead : public juce::AudioPlayHead
 {
@@ -20,6 +20,7 @@ public:
     }
 
     void setPosition (juce::int64 samples) noexcept { timeInSamples = samples; }
+    void setTempo (std::optional<double> tempoBpm) noexcept { bpm = tempoBpm; }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
