@@ -61,10 +61,15 @@ fi
 
 # Debian's own checks. Errors fail; the warnings and notes that remain are shown.
 lintian_log="$tree/lintian.log"
-lintian --tag-display-limit 0 --info "$deb" > "$lintian_log" 2>&1 || true
+lintian_status=0
+lintian --tag-display-limit 0 --info "$deb" > "$lintian_log" 2>&1 || lintian_status=$?
 grep -E '^[EWI]: ' "$lintian_log" | sed 's/^/  lintian: /' || true
 if grep -q '^E: ' "$lintian_log"; then
     fail "lintian reports errors (see $lintian_log)"
+elif ((lintian_status != 0)); then
+    # lintian exits with 1 for errors in the package; anything else means it did not check it.
+    cat "$lintian_log" >&2
+    fail "lintian could not check the package (exit status $lintian_status)"
 fi
 
 # The bundles as the package holds them, unpacked into a scratch folder (not installed).
