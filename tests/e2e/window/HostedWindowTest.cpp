@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../HostedPlugin.h"
+#include "LiveSignal.h"
 #include "plugin/EditorLayout.h"
 #include "tools/presets/HostedComponentState.h"
 
@@ -46,15 +47,7 @@ private:
 
         while (running.load())
         {
-            for (int i = 0; i < blockSize; ++i, ++t)
-            {
-                const auto bed = 0.25f * (random.nextFloat() * 2.0f - 1.0f);
-                const auto phase = (int) (t % 24000);
-                const auto kick = phase < 4800 ? 0.8f * std::sin ((float) phase * 0.0131f) * (1.0f - (float) phase / 4800.0f) : 0.0f;
-
-                for (int c = 0; c < numChannels; ++c)
-                    buffer.setSample (c, i, c < 2 ? bed : kick);
-            }
+            SunderixTest::fillBedAndKick (buffer, blockSize, random, t);
 
             instance.processBlock (buffer, midi);
             blocks.fetch_add (1);
