@@ -60,6 +60,8 @@ if (SUNDERIX_WERROR)
     list (APPEND SUNDERIX_WARNING_FLAGS -Werror)
 endif()
 
+# For the plug-in's target, where our files are compiled beside JUCE's modules, whose sources must
+# not get them. The programs of SunderixPrograms.cmake compile only our files and get them whole.
 function (sunderix_own_sources)
     set_source_files_properties (${ARGN} PROPERTIES COMPILE_OPTIONS "${SUNDERIX_WARNING_FLAGS}")
 endfunction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Signals.h"
 #include "plugin/SunderixAudioProcessor.h"
 #include "tools/render/FixedTempoPlayHead.h"
 
@@ -8,8 +9,6 @@
 
 namespace SunderixTest
 {
-using Signal = std::vector<float>;
-
 /** Drives a SunderixAudioProcessor offline, the way a host does, with generated signals. */
 class ProcessorHarness
 {
@@ -35,16 +34,5 @@ public:
     Sunderix::FixedTempoPlayHead playHead{std::nullopt, 44100.0};
     int sidechainChannels;
 };
-
-Signal impulse (int length, int position, float value = 1.0f);
-Signal constant (int length, float value);
-Signal sine (int length, double frequency, double sampleRate, float amplitude = 1.0f);
-Signal whiteNoise (int length, float amplitude, int seed);
-
-/** Index of the first sample whose magnitude is above threshold, or -1. */
-int firstAbove (const Signal& signal, float threshold);
-
-/** Magnitude spectrum (2048-point Hann) of signal[start .. start + 2048). */
-std::vector<float> magnitudeSpectrum (const Signal& signal, int start);
 
 } // namespace SunderixTest

@@ -15,8 +15,8 @@ class PresetCommandLine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        writeAudio (scratch.file ("main.wav"), sine (2, 4800, 440.0, rate, 0.5f), rate);
-        writeAudio (scratch.file ("side.wav"), sine (2, 4800, 60.0, rate, 0.8f), rate);
+        writeAudio (scratch.file ("main.wav"), toBuffer (sine (4800, 440.0, rate, 0.5f), 2), rate);
+        writeAudio (scratch.file ("side.wav"), toBuffer (sine (4800, 60.0, rate, 0.8f), 2), rate);
     }
 
     juce::StringArray arguments (const juce::StringArray& extra) const

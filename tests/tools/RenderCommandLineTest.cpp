@@ -17,8 +17,8 @@ class RenderCommandLine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        writeAudio (scratch.file ("main.wav"), sine (2, shortLength, 440.0, rate, 0.5f), rate);
-        writeAudio (scratch.file ("side.wav"), sine (2, shortLength, 60.0, rate, 0.8f), rate);
+        writeAudio (scratch.file ("main.wav"), toBuffer (sine (shortLength, 440.0, rate, 0.5f), 2), rate);
+        writeAudio (scratch.file ("side.wav"), toBuffer (sine (shortLength, 60.0, rate, 0.8f), 2), rate);
     }
 
     juce::StringArray basicArguments (const juce::String& output = "out.wav") const

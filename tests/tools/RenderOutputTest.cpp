@@ -131,13 +131,13 @@ TEST (RenderOutput, ASidechainAtAnotherRateDucksAtTheRightTime)
     for (const auto sidechainRate : {44100.0, 96000.0})
     {
         ScratchDirectory scratch;
-        writeAudio (scratch.file ("main.wav"), sine (2, mainLength, 1000.0, rate, 0.5f), rate);
+        writeAudio (scratch.file ("main.wav"), toBuffer (sine (mainLength, 1000.0, rate, 0.5f), 2), rate);
 
         // Shorter than MAIN on purpose: it must be padded, not stretched.
         const auto sidechainLength = (int) (0.4 * sidechainRate);
         auto sidechain = silence (1, sidechainLength);
         const auto onset = (int) (onsetSeconds * sidechainRate);
-        sidechain.copyFrom (0, onset, sine (1, sidechainLength - onset, 200.0, sidechainRate, 0.8f), 0, 0, sidechainLength - onset);
+        sidechain.copyFrom (0, onset, toBuffer (sine (sidechainLength - onset, 200.0, sidechainRate, 0.8f), 1), 0, 0, sidechainLength - onset);
         writeAudio (scratch.file ("side.wav"), sidechain, sidechainRate);
 
         const auto run = runRender ({scratch.path ("main.wav"), scratch.path ("side.wav"), "-o", scratch.path ("out.wav"), "--float", "--set", "envelopeMode=on", "--set", "input0_releaseTime=10", "--set", "input0_releaseShape=Linear"});
@@ -166,8 +166,8 @@ TEST (RenderOutput, ASidechainAtAnotherRateDucksAtTheRightTime)
 TEST (RenderOutput, SavedStateReproducesTheRenderAndItself)
 {
     ScratchDirectory scratch;
-    writeAudio (scratch.file ("main.wav"), sine (2, 9600, 330.0, rate, 0.5f), rate);
-    writeAudio (scratch.file ("side.wav"), sine (1, 9600, 80.0, rate, 0.5f), rate);
+    writeAudio (scratch.file ("main.wav"), toBuffer (sine (9600, 330.0, rate, 0.5f), 2), rate);
+    writeAudio (scratch.file ("side.wav"), toBuffer (sine (9600, 80.0, rate, 0.5f), 1), rate);
     const juce::StringArray inputs{scratch.path ("main.wav"), scratch.path ("side.wav")};
 
     ASSERT_EQ (runRender (inputs + juce::StringArray{"-o", scratch.path ("a.wav"), "--save-state", scratch.path ("a.state"), "--set", "outputGain=-6", "--set", "input0_duckAmount=60", "--set", "input0_bandMode=Spectral", "--set", "input0_releaseTime=150"}).exitCode, 0);
@@ -198,8 +198,8 @@ TEST (RenderOutput, SavedStateReproducesTheRenderAndItself)
 TEST (RenderOutput, PlotIsAPngOfTheRequestedSizeInThePalette)
 {
     ScratchDirectory scratch;
-    writeAudio (scratch.file ("main.wav"), sine (2, 9600, 330.0, rate, 0.5f), rate);
-    writeAudio (scratch.file ("side.wav"), sine (2, 9600, 60.0, rate, 0.5f), rate);
+    writeAudio (scratch.file ("main.wav"), toBuffer (sine (9600, 330.0, rate, 0.5f), 2), rate);
+    writeAudio (scratch.file ("side.wav"), toBuffer (sine (9600, 60.0, rate, 0.5f), 2), rate);
 
     struct SizeCase
     {
@@ -235,8 +235,8 @@ TEST (RenderOutput, WritesFlacAndFloatWavAndReadsTheOtherFormats)
 #endif
 
     ScratchDirectory scratch;
-    writeAudio (scratch.file ("main.aiff"), sine (2, 4800, 440.0, rate, 0.5f), rate);
-    writeAudio (scratch.file ("side.ogg"), sine (2, 4800, 60.0, rate, 0.5f), rate, 16);
+    writeAudio (scratch.file ("main.aiff"), toBuffer (sine (4800, 440.0, rate, 0.5f), 2), rate);
+    writeAudio (scratch.file ("side.ogg"), toBuffer (sine (4800, 60.0, rate, 0.5f), 2), rate, 16);
     const juce::StringArray inputs{scratch.path ("main.aiff"), scratch.path ("side.ogg")};
     const juce::StringArray halfDepth{"--set", "input0_duckAmount=50"};
 
@@ -271,7 +271,7 @@ TEST (RenderOutput, WritesFlacAndFloatWavAndReadsTheOtherFormats)
                 ASSERT_EQ (flac.samples.getSample (c, i), integer.samples.getSample (c, i)) << c << ", " << i;
 
         // A FLAC sidechain is read like any other.
-        writeAudio (scratch.file ("side.flac"), sine (1, 4800, 60.0, rate, 0.5f), rate);
+        writeAudio (scratch.file ("side.flac"), toBuffer (sine (4800, 60.0, rate, 0.5f), 1), rate);
         EXPECT_EQ (runRender ({scratch.path ("main.aiff"), scratch.path ("side.flac"), "-o", scratch.path ("from-flac.wav")}).exitCode, 0);
     }
 }

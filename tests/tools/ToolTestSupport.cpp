@@ -85,17 +85,6 @@ juce::AudioBuffer<float> silence (int numChannels, int numSamples)
     return buffer;
 }
 
-juce::AudioBuffer<float> sine (int numChannels, int numSamples, double hz, double sampleRate, float amplitude)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate));
-
-    return buffer;
-}
-
 int indexOfPeak (const juce::AudioBuffer<float>& samples)
 {
     auto best = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Signals.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace SunderixToolTest
@@ -53,7 +55,9 @@ void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples
 Audio readAudio (const juce::File& file);
 
 juce::AudioBuffer<float> silence (int numChannels, int numSamples);
-juce::AudioBuffer<float> sine (int numChannels, int numSamples, double hz, double sampleRate, float amplitude);
+// Test signals come from the shared helpers; toBuffer puts one on a file's channels.
+using SunderixTest::sine;
+using SunderixTest::toBuffer;
 
 /** The index of the largest magnitude over all channels. */
 int indexOfPeak (const juce::AudioBuffer<float>& samples);

@@ -1,8 +1,8 @@
 // The analyser's pictures: band table, spectra from a real processor, smoothing and decay, the
 // "Fullscale" bar and the ducking readout.
 
-#include "gui/AnalyzerTestSupport.h"
-#include "gui/GuiTestSupport.h"
+#include "support/AnalyzerTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 #include "displays/AnalyzerSpectra.h"
 #include "displays/FrequencyAxis.h"

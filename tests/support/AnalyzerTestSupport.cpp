@@ -1,4 +1,4 @@
-#include "gui/AnalyzerTestSupport.h"
+#include "support/AnalyzerTestSupport.h"
 
 namespace SunderixTest
 {

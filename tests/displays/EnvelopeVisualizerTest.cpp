@@ -1,4 +1,4 @@
-#include "gui/GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 #include "displays/EnvelopeVisualizer.h"
 

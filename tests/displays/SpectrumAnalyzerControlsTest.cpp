@@ -1,6 +1,6 @@
 // The analyser's filter controls: corner buttons, corner drags, the frequency field, slope boxes.
 
-#include "gui/GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 #include "displays/FrequencyAxis.h"
 #include "displays/SpectrumAnalyzer.h"

@@ -1,6 +1,6 @@
 #include "controls/MeterComponent.h"
 #include "controls/Palette.h"
-#include "gui/GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "controls/ParameterPanel.h"
 #include "controls/ReleaseShapeMenuItem.h"
-#include "gui/GuiTestSupport.h"
 #include "model/ParameterIDs.h"
+#include "support/GuiTestSupport.h"
 #include "support/ProcessorHarness.h"
 
 using namespace SunderixTest;

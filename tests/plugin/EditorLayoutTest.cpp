@@ -1,5 +1,5 @@
 #include "plugin/EditorLayout.h"
-#include "gui/GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

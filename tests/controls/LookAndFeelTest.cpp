@@ -1,6 +1,6 @@
 #include "controls/Palette.h"
 #include "controls/SunderixLookAndFeel.h"
-#include "gui/GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 using namespace SunderixTest;
 using Sunderix::SunderixLookAndFeel;

@@ -1,8 +1,8 @@
-#include "gui/GuiTestSupport.h"
 #include "model/ParameterIDs.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/SunderixAudioProcessor.h"
 #include "plugin/SunderixAudioProcessorEditor.h"
+#include "support/GuiTestSupport.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

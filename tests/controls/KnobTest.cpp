@@ -1,5 +1,5 @@
 #include "controls/SunderixKnob.h"
-#include "gui/GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 using namespace SunderixTest;
 using Sunderix::SunderixKnob;
