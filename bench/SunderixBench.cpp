@@ -7,6 +7,7 @@
 #include "engine/BiquadSection.h"
 #include "engine/SidechainConditioner.h"
 #include "plugin/SunderixAudioProcessor.h"
+#include "support/ProcessorInspector.h"
 
 #include <chrono>
 #include <cstdio>
@@ -194,7 +195,7 @@ void spectralEngineCost (benchmark::State& state, Mode mode)
     engineCost (
         state,
         mode,
-        [](SunderixAudioProcessor & p) -> auto& { return p.getSpectralEngine(); });
+        [](SunderixAudioProcessor & p) -> auto& { return Sunderix::ProcessorInspector::spectralEngine (p); });
 }
 
 void fullscaleEngineCost (benchmark::State& state)
@@ -202,7 +203,7 @@ void fullscaleEngineCost (benchmark::State& state)
     engineCost (
         state,
         Mode::envelope,
-        [](SunderixAudioProcessor & p) -> auto& { return p.getFullscaleEngine(); });
+        [](SunderixAudioProcessor & p) -> auto& { return Sunderix::ProcessorInspector::fullscaleEngine (p); });
 }
 
 /** The transforms the spectral engine cannot avoid per 512 samples: three forward, two inverse. */

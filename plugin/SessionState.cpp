@@ -124,7 +124,10 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // While the host may be running blocks, the audio thread owns the engines and adopts the
     // restored values in its next snapshot. Otherwise the snapshot runs here and now.
     if (!prepared.load())
+    {
         takeParameterSnapshot();
+        updateLatency();
+    }
 
     restoreCount.fetch_add (1);
 }

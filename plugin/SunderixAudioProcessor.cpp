@@ -81,9 +81,21 @@ SunderixAudioProcessor::SunderixAudioProcessor()
     // A new instance starts on the spectral engine; saying so now lets a host that reads the
     // latency before activating the plug-in compensate from the first block.
     setLatencySamples (spectralLatencySamples);
+
+    // Hands a latency change made on another thread (a block, a host's worker) to the host.
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+    {
+        if (messageManager->isThisTheMessageThread())
+            messageThread.store (juce::Thread::getCurrentThreadId());
+
+        startTimerHz (latencyTimerHz);
+    }
 }
 
-SunderixAudioProcessor::~SunderixAudioProcessor() = default;
+SunderixAudioProcessor::~SunderixAudioProcessor()
+{
+    stopTimer();
+}
 
 const juce::String SunderixAudioProcessor::getName() const
 {
@@ -159,6 +171,7 @@ void SunderixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     queryHostTempo();
     takeParameterSnapshot();
+    updateLatencyFromBlock();
 
     if (fullscaleResetPending.exchange (false))
         fullscaleEngine.reset();
@@ -298,8 +311,6 @@ void SunderixAudioProcessor::takeParameterSnapshot()
         {
             fullscaleResetPending.store (true);
         }
-
-        updateLatency();
     }
 
     fullscaleEngine.setTriggerThreshold (std::pow (10.0f, values.get (Key::envelopeTriggerDb) / 20.0f));
@@ -318,7 +329,6 @@ void SunderixAudioProcessor::takeParameterSnapshot()
 
     fullscaleEngine.updateLookahead();
     spectralEngine.updateLookahead();
-    updateLatency();
 }
 
 void SunderixAudioProcessor::updateSidechainFilters (SidechainConditioner& conditioner) const noexcept
@@ -327,13 +337,51 @@ void SunderixAudioProcessor::updateSidechainFilters (SidechainConditioner& condi
     conditioner.setLowPass (values.isOn (Key::lpEnabled), values.get (Key::lpFreq), values.choice<FilterSlope> (Key::lpSlope));
 }
 
+int SunderixAudioProcessor::latencyTheRuleGives() const noexcept
+{
+    return spectralActive ? spectralEngine.getMainDelaySamples() + spectralLatencySamples
+                          : fullscaleEngine.getMainDelaySamples();
+}
+
 void SunderixAudioProcessor::updateLatency()
 {
-    const auto latency = spectralActive ? spectralEngine.getMainDelaySamples() + spectralLatencySamples
-                                        : fullscaleEngine.getMainDelaySamples();
+    // A prepare or a restore: the host calls them where it asks for the latency next, and
+    // expects the new value there at once.
+    wantedLatency.store (latencyTheRuleGives(), std::memory_order_relaxed);
+    applyWantedLatency();
+}
+
+void SunderixAudioProcessor::updateLatencyFromBlock()
+{
+    const auto latency = latencyTheRuleGives();
+
+    if (latency == wantedLatency.load (std::memory_order_relaxed))
+        return;
+
+    wantedLatency.store (latency, std::memory_order_relaxed);
+
+    // JUCE tells the host of a change by posting a message, which takes a lock and writes to a
+    // pipe: not on the audio thread, so a change made in a block waits for the latency timer on
+    // the message thread. Offline tools run their blocks on the message thread and see it at
+    // once, as does a caller with no message thread at all. (JUCE's own check of the message
+    // thread takes a lock, so the id is compared here.)
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr
+        || juce::Thread::getCurrentThreadId() == messageThread.load())
+        applyWantedLatency();
+}
+
+void SunderixAudioProcessor::applyWantedLatency()
+{
+    const auto latency = wantedLatency.load (std::memory_order_relaxed);
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+}
+
+void SunderixAudioProcessor::timerCallback()
+{
+    messageThread.store (juce::Thread::getCurrentThreadId());
+    applyWantedLatency();
 }
 
 juce::AudioProcessorEditor* SunderixAudioProcessor::createEditor()

@@ -17,7 +17,8 @@ namespace Sunderix
     data published for the editor; once per block it takes a parameter snapshot, lets exactly
     one engine process, and publishes what happened.
 */
-class SunderixAudioProcessor : public juce::AudioProcessor
+class SunderixAudioProcessor : public juce::AudioProcessor,
+                               private juce::Timer
 {
 public:
     /** The spectral engine's analysis length: the fixed part of its latency. */
@@ -55,9 +56,8 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
-    // The engines belong to the audio thread while blocks run: between blocks only.
-    FullscaleEngine& getFullscaleEngine() noexcept { return fullscaleEngine; }
-    SpectralEngine& getSpectralEngine() noexcept { return spectralEngine; }
+    // The session's envelope and spectral shape; the window edits the shape on the message side
+    // and publishes it to the audio thread through the weight table.
     GainEnvelope& getGainEnvelope() noexcept { return fullscaleEngine.getGainEnvelope(); }
     SpectralShape& getSpectralShape() noexcept { return spectralEngine.getShape(); }
     ShapeWeightTable& getShapeWeights() noexcept { return shapeWeights; }
@@ -71,7 +71,6 @@ public:
     // Message side only, like the session that saves it.
     const juce::String& getSidechainLabel() const noexcept { return sidechainLabel; }
     void setSidechainLabel (const juce::String& newLabel) { sidechainLabel = newLabel; }
-    int getAnalysisInputIndex() const noexcept { return analysis.getInputIndex(); }
     void setAnalysisInputIndex (int newIndex) noexcept { analysis.setInputIndex (newIndex); }
 
     /** How many session blocks have been restored so far, so that an open window can notice a
@@ -79,17 +78,24 @@ public:
     */
     int getRestoreCount() const noexcept { return restoreCount.load(); }
 
-    // The snapshot's state, owned by the audio thread while blocks run: between blocks only.
-    double getCurrentSampleRate() const noexcept { return currentSampleRate; }
-    bool isSpectralActive() const noexcept { return spectralActive; }
     bool isHostTempoValid() const noexcept { return hostTempoValid.load (std::memory_order_relaxed); }
-    float getHostBpm() const noexcept { return hostBpm.load (std::memory_order_relaxed); }
-    const InputSettings& getInputSettings() const noexcept { return inputSettings; } // between blocks only
-
-    /** Applies the latency rule and tells the host when the value changed. */
-    void updateLatency();
 
 private:
+    // Tests and benchmarks look at the engines and the snapshot through it, between blocks.
+    friend struct ProcessorInspector;
+
+    static constexpr int latencyTimerHz = 20;
+
+    /** The latency rule, for the engine the snapshot chose. */
+    int latencyTheRuleGives() const noexcept;
+    /** Applies the rule and tells the host at once, for a prepare or a restore. */
+    void updateLatency();
+    /** Applies the rule after a block's snapshot; a change reaches the host from the message
+        thread.
+    */
+    void updateLatencyFromBlock();
+    void applyWantedLatency();
+    void timerCallback() override;
     void queryHostTempo();
     void takeParameterSnapshot();
     InputSettings readInputSettings() const noexcept;
@@ -147,7 +153,14 @@ private:
     // and only then reads the spectral engine's shape.
     std::atomic<int> restoreCount{0};
 
-    // Audio thread, one store a block from the host's play head; the window's timer loads them.
+    // The latency the rule asks for: whoever runs the snapshot stores it; a prepare or a restore
+    // hands it to JUCE at once, a block leaves that to the latency timer on the message thread.
+    std::atomic<int> wantedLatency{spectralLatencySamples};
+    // The message thread, as the constructor or the timer found it; none until then.
+    std::atomic<juce::Thread::ThreadID> messageThread{nullptr};
+
+    // Audio thread, one store a block from the host's play head; the window's timer loads the
+    // flag, the snapshot (or a restore, between blocks) the tempo.
     std::atomic<bool> hostTempoValid{false};
     std::atomic<float> hostBpm{120.0f};
 

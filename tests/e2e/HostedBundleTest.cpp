@@ -98,11 +98,12 @@ int renderAndCountUncleanSamples (juce::AudioPluginInstance& plugin, double samp
 }
 
 /** Hosts learn a latency change asynchronously (VST3 restarts the component from the message loop,
-    LV2 reports it through a port after a run), so give both a block and a moment. */
+    LV2 reports it through a port after a run), so give both a block, a moment and another block. */
 int settledLatency (juce::AudioPluginInstance& plugin)
 {
     SunderixTest::processSilentBlock (plugin, 64);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    SunderixTest::processSilentBlock (plugin, 64);
     return plugin.getLatencySamples();
 }
 

@@ -55,16 +55,21 @@ protected:
         return out;
     }
 
-    /** The latency the host sees once the plug-in's news of it has arrived. A VST3 plug-in
-        sends that news through its own message thread, which a busy machine may delay, so this
-        waits up to two seconds for the expected value before it gives what the host has.
+    /** The latency the host sees once the plug-in's news of it has arrived. The plug-in hands a
+        change made in a block to the host from its own message thread, which a busy machine may
+        delay, and an LV2 host reads it from the latency port of the next block; so this keeps
+        playing blocks for up to two seconds until the expected value arrives, then gives what the
+        host has.
     */
     int settledLatency (int expected)
     {
         render (blockSize);
 
         for (int i = 0; i < 40 && (*plugin)->getLatencySamples() != expected; ++i)
+        {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            render (blockSize);
+        }
 
         return (*plugin)->getLatencySamples();
     }

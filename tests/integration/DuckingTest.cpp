@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 
 using namespace SunderixTest;
 
@@ -204,7 +205,7 @@ TEST (FullscaleBandMode, EveryBinCarriesTheSameBroadbandReduction)
         }
 
         harness.processor.processBlock (buffer, midi);
-        const auto* reduction = harness.processor.getSpectralEngine().getBinReduction();
+        const auto* reduction = Sunderix::ProcessorInspector::spectralEngine (harness.processor).getBinReduction();
 
         for (int k = 1; k < Sunderix::SpectralEngine::numBins; ++k)
             ASSERT_EQ (reduction[k], reduction[0]) << "bin " << k << " at sample " << start;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
+
+#include <thread>
 
 using namespace SunderixTest;
 
@@ -68,6 +71,54 @@ TEST (LatencyAndAlignment, LookaheadAddsToTheDelayAndToTheReportedLatency)
 
         const auto out = harness.renderMono (impulse (16384, 3000), {}, {512});
         EXPECT_EQ (firstAbove (out, 0.5f), 3000 + engine.expectedDelay + 480) << engine.name;
+    }
+}
+
+// JUCE's latency value is read by the host's wrapper on the message thread, and a change reaches
+// the host through a posted message; a block on the audio thread must leave both to it.
+TEST (LatencyAndAlignment, ALatencyChangeInABlockReachesTheHostFromTheMessageThreadOnly)
+{
+    struct LatencyListener final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                calls.push_back ({processor->getLatencySamples(), juce::MessageManager::getInstance()->isThisTheMessageThread()});
+        }
+
+        std::vector<std::pair<int, bool>> calls; // latency, on the message thread
+    };
+
+    for (const auto& engine : engines)
+    {
+        ProcessorHarness harness;
+        harness.set ("envelopeMode", engine.envelopeMode ? 1.0f : 0.0f);
+        harness.prepare (rate, 512);
+        ASSERT_EQ (harness.processor.getLatencySamples(), engine.expectedDelay) << engine.name;
+
+        LatencyListener listener;
+        harness.processor.addListener (&listener);
+        harness.set ("input0_lookahead", 10.0f);
+
+        std::thread audioThread ([&harness]
+                                 { harness.renderMono (constant (2048, 0.0f), {}, {512}); });
+        audioThread.join();
+
+        EXPECT_TRUE (listener.calls.empty()) << engine.name;
+        EXPECT_EQ (harness.processor.getLatencySamples(), engine.expectedDelay) << engine.name;
+
+        Sunderix::ProcessorInspector::runLatencyTimer (harness.processor);
+
+        EXPECT_EQ (harness.processor.getLatencySamples(), engine.expectedDelay + 480) << engine.name;
+        ASSERT_EQ (listener.calls.size(), 1u) << engine.name;
+        EXPECT_EQ (listener.calls[0], std::make_pair (engine.expectedDelay + 480, true)) << engine.name;
+
+        // Nothing left to hand over: the next tick tells the host nothing.
+        Sunderix::ProcessorInspector::runLatencyTimer (harness.processor);
+        EXPECT_EQ (listener.calls.size(), 1u) << engine.name;
+        harness.processor.removeListener (&listener);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/AllocationGuard.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 #include "support/SharedFloats.h"
 
 #include <atomic>
@@ -23,20 +24,20 @@ TEST (Pipeline, SwitchingEnginesResetsTheOneTakingOverAndMovesTheLatency)
 {
     ProcessorHarness harness;
     harness.prepare (rate, 512);
-    EXPECT_TRUE (harness.processor.isSpectralActive());
+    EXPECT_TRUE (Sunderix::ProcessorInspector::isSpectralActive (harness.processor));
     EXPECT_EQ (harness.processor.getLatencySamples(), 2048);
 
     // Leave something in the spectral engine's rings, then switch to envelope mode.
     harness.renderMono (whiteNoise (4096, 0.5f, 1), {}, {512});
     harness.set ("envelopeMode", 1.0f);
     processSilence (harness, 512);
-    EXPECT_FALSE (harness.processor.isSpectralActive());
+    EXPECT_FALSE (Sunderix::ProcessorInspector::isSpectralActive (harness.processor));
     EXPECT_EQ (harness.processor.getLatencySamples(), 0);
 
     // Back to the spectral engine: it starts from silence, not from the old noise.
     harness.set ("envelopeMode", 0.0f);
     const auto out = harness.renderMono (constant (4096, 0.0f), {}, {512});
-    EXPECT_TRUE (harness.processor.isSpectralActive());
+    EXPECT_TRUE (Sunderix::ProcessorInspector::isSpectralActive (harness.processor));
     EXPECT_EQ (harness.processor.getLatencySamples(), 2048);
     EXPECT_EQ (firstAbove (out, 0.0f), -1);
 }
@@ -65,7 +66,7 @@ TEST (Pipeline, ReleaseFollowsTheHostTempoWhenSynchronised)
         harness.playHead.setTempo (c.bpm);
         harness.prepare (rate, 512);
         processSilence (harness, 512);
-        EXPECT_NEAR (harness.processor.getInputSettings().releaseMs, c.expectedMs, 0.01f) << "division " << c.division;
+        EXPECT_NEAR (Sunderix::ProcessorInspector::inputSettings (harness.processor).releaseMs, c.expectedMs, 0.01f) << "division " << c.division;
         EXPECT_EQ (harness.processor.isHostTempoValid(), c.bpm.has_value());
     }
 }

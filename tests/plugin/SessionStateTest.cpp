@@ -1,6 +1,7 @@
 #include "model/ParameterIDs.h"
 #include "plugin/SunderixAudioProcessor.h"
 #include "support/ObservableState.h"
+#include "support/ProcessorInspector.h"
 #include "support/SessionFixture.h"
 #include "support/SharedFloats.h"
 #include "support/SilentBlock.h"
@@ -781,7 +782,7 @@ TEST (SessionState, RestoreWhileNotPreparedAppliesTheParametersToTheEnginesAtOnc
         restore (processor, envelopeModeBlock());
 
         expectEnvelopeStretchedTo300 (processor, c.what);
-        EXPECT_FALSE (processor.isSpectralActive()) << c.what;
+        EXPECT_FALSE (Sunderix::ProcessorInspector::isSpectralActive (processor)) << c.what;
         EXPECT_EQ (processor.getLatencySamples(), c.expectedLatency) << c.what;
     }
 }
@@ -798,12 +799,12 @@ TEST (SessionState, RestoreWhilePreparedLeavesTheEnginesToTheNextBlock)
     // The envelope's length is safe to set from here and is applied at once...
     expectEnvelopeStretchedTo300 (processor, "right after the restore");
     // ...but the engine switch and the lookahead belong to the audio thread's snapshot.
-    EXPECT_TRUE (processor.isSpectralActive());
+    EXPECT_TRUE (Sunderix::ProcessorInspector::isSpectralActive (processor));
     EXPECT_EQ (processor.getLatencySamples(), SunderixAudioProcessor::spectralLatencySamples);
 
     processSilentBlock (processor, 512);
 
-    EXPECT_FALSE (processor.isSpectralActive());
+    EXPECT_FALSE (Sunderix::ProcessorInspector::isSpectralActive (processor));
     EXPECT_EQ (processor.getLatencySamples(), 480);
     expectEnvelopeStretchedTo300 (processor, "after the next block");
     processor.releaseResources();
