@@ -35,6 +35,7 @@ void MeterComponent::timerCallback()
         return;
 
     const auto v = valueSource();
+    const auto shownLevel = displayLevel, shownPeak = peakLevel;
 
     // Instant rise, then a fall of 15 % of the distance per tick.
     displayLevel = v > displayLevel ? v : 0.85f * displayLevel + 0.15f * v;
@@ -53,7 +54,10 @@ void MeterComponent::timerCallback()
         peakLevel *= 0.95f;
     }
 
-    repaint();
+    // The picture is the level and, above 1 %, the peak line; a tick that moves neither (a
+    // meter at rest, or a peak held or fading out of sight) repaints nothing.
+    if (displayLevel != shownLevel || (peakLevel != shownPeak && (peakLevel > 0.01f || shownPeak > 0.01f)))
+        repaint();
 }
 
 void MeterComponent::paint (juce::Graphics& g)

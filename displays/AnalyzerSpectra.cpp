@@ -49,7 +49,30 @@ float AnalyzerSpectra::bandLevel (const SpectrumFrame::Bins& magnitudes, int ban
     return std::sqrt (sum / (float) (range.lastBin - range.firstBin + 1));
 }
 
+bool AnalyzerSpectra::Picture::operator== (const Picture& other) const noexcept
+{
+    return bandSampleRate == other.bandSampleRate && sidechainScale == other.sidechainScale
+           && outputBands == other.outputBands && outputLowBins == other.outputLowBins
+           && sidechainBands == other.sidechainBands && sidechainLowBins == other.sidechainLowBins;
+}
+
+AnalyzerSpectra::Picture AnalyzerSpectra::picture() const noexcept
+{
+    return {bandSampleRate, sidechainScale, outputBands, outputLowBins, sidechainBands, sidechainLowBins};
+}
+
 bool AnalyzerSpectra::update (const SpectrumExchange& exchange, int inputIndex) noexcept
+{
+    previous = picture();
+    const auto hasBands = updateValues (exchange, inputIndex);
+
+    if (!(picture() == previous))
+        ++pictureVersion;
+
+    return hasBands;
+}
+
+bool AnalyzerSpectra::updateValues (const SpectrumExchange& exchange, int inputIndex) noexcept
 {
     const auto& frame = exchange.frames[(size_t) (exchange.publishedFrame.load() & 1)];
 
@@ -100,6 +123,7 @@ void AnalyzerSpectra::clearSidechain() noexcept
     sidechainBands.fill (0.0f);
     sidechainLowBins.fill (0.0f);
     sidechainScale = 0.0f;
+    ++pictureVersion;
 }
 
 void AnalyzerSpectra::smoothOutput (const SpectrumFrame& frame) noexcept

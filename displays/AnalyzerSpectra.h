@@ -39,6 +39,12 @@ public:
     */
     bool update (const SpectrumExchange& exchange, int inputIndex) noexcept;
 
+    /** Counts the ticks that changed anything the analyser draws from these spectra (a band
+        table, a curve, the sidechain's scale), so that a tick that changed nothing, such as one
+        between two published frames or after a decay has finished, needs no repaint.
+    */
+    int getPictureVersion() const noexcept { return pictureVersion; }
+
     /** Forgets the sidechain display, for a change of input. */
     void clearSidechain() noexcept;
 
@@ -52,6 +58,21 @@ public:
     int getIdleTicks() const noexcept { return idleTicks; }
 
 private:
+    /** What the analyser draws from these spectra, for finding out whether a tick changed it. */
+    struct Picture
+    {
+        float bandSampleRate = 0.0f;
+        float sidechainScale = 0.0f;
+        std::array<float, numBands> outputBands{};
+        std::array<float, numLowBins> outputLowBins{};
+        std::array<float, numBands> sidechainBands{};
+        std::array<float, numLowBins> sidechainLowBins{};
+
+        bool operator== (const Picture& other) const noexcept;
+    };
+
+    Picture picture() const noexcept;
+    bool updateValues (const SpectrumExchange& exchange, int inputIndex) noexcept;
     void smoothOutput (const SpectrumFrame& frame) noexcept;
     void updateSidechain (const SpectrumFrame& frame) noexcept;
     void decayOutput() noexcept;
@@ -68,6 +89,8 @@ private:
     float sidechainScale = 0.0f;
     int lastFrameCounter = 0;
     int idleTicks = 0;
+    int pictureVersion = 0;
+    Picture previous; // scratch: the picture before a tick
 };
 
 /** Moves a display value toward a target at one rate rising and another falling; values that

@@ -22,15 +22,26 @@ void EnvelopeVisualizer::timerCallback()
     if (exchange == nullptr)
         return;
 
-    smoothedGain = 0.5f * smoothedGain + 0.5f * exchange->currentGain.load();
-    smoothedLevel = 0.5f * smoothedLevel + 0.5f * exchange->sidechainPeak.load();
+    const auto gain = 0.5f * smoothedGain + 0.5f * exchange->currentGain.load();
+    const auto level = 0.5f * smoothedLevel + 0.5f * exchange->sidechainPeak.load();
+
+    // Once both histories hold nothing but the values arriving, scrolling them changes no pixel.
+    const auto unchanged = gain == smoothedGain && level == smoothedLevel
+                           && std::all_of (gainHistory.begin(), gainHistory.end(), [gain] (float g)
+                                           { return g == gain; })
+                           && std::all_of (levelHistory.begin(), levelHistory.end(), [level] (float l)
+                                           { return l == level; });
+
+    smoothedGain = gain;
+    smoothedLevel = level;
 
     std::rotate (gainHistory.begin(), gainHistory.begin() + 1, gainHistory.end());
     std::rotate (levelHistory.begin(), levelHistory.begin() + 1, levelHistory.end());
     gainHistory.back() = smoothedGain;
     levelHistory.back() = smoothedLevel;
 
-    repaint();
+    if (!unchanged)
+        repaint();
 }
 
 void EnvelopeVisualizer::paint (juce::Graphics& g)

@@ -40,6 +40,10 @@ SpectralShapeEditor::SpectralShapeEditor()
 
 void SpectralShapeEditor::setShapeActive (bool on)
 {
+    // The editor's timer says so on every tick; only a change has anything to show.
+    if (on == active)
+        return;
+
     active = on;
     setInterceptsMouseClicks (on, false);
 

@@ -51,6 +51,10 @@ SpectrumAnalyzer::SpectrumAnalyzer()
     setUpSlopeBox (lpSlopeBox, "LP Filter Slope (dB/oct)");
     addAndMakeVisible (hpSlopeBox);
     addAndMakeVisible (lpSlopeBox);
+
+    // It fills its bounds with the window's background before its own rounded panel (the window
+    // has nothing else beneath it), so a repaint of the analyser need not repaint the window.
+    setOpaque (true);
     startTimer (16);
 }
 
@@ -136,7 +140,79 @@ void SpectrumAnalyzer::timerCallback()
         refreshFilterState();
     }
 
-    repaint();
+    const auto picture = currentPicture();
+    repaintChangesFrom (shownPicture, picture);
+    shownPicture = picture;
+}
+
+SpectrumAnalyzer::Picture SpectrumAnalyzer::currentPicture() const noexcept
+{
+    // What paint reads, read the same way.
+    Picture picture;
+    const auto connected = exchange != nullptr && parameters != nullptr;
+    picture.spectraVersion = spectra.getPictureVersion();
+    picture.filters = filters;
+    picture.bandMode = connected && inputIndex == 0 ? exchange->inputBandMode[0].load() : BandMode::spectral;
+    picture.inputOn = connected && read (filterParameters.enabled) > 0.5f;
+    picture.barDepth = picture.bandMode == BandMode::fullscale && picture.inputOn && inputIndex == 0 ? exchange->inputDuckingDepth[0].load() : 0.0f;
+    // The readout shows the smoothed depth to a tenth of a decibel: most ticks that move the
+    // depth leave its text and colour as they were.
+    picture.readoutText = readoutText();
+    picture.readoutAccented = isReadoutAccented();
+    return picture;
+}
+
+void SpectrumAnalyzer::repaintChangesFrom (const Picture& before, const Picture& after)
+{
+    const auto& a = before.filters;
+    const auto& b = after.filters;
+    const auto sameFilters = a.hpEnabled == b.hpEnabled && a.lpEnabled == b.lpEnabled && a.hpFreq == b.hpFreq
+                             && a.lpFreq == b.lpFreq && a.hpSlope == b.hpSlope && a.lpSlope == b.lpSlope;
+
+    if (before.spectraVersion != after.spectraVersion || !sameFilters || before.bandMode != after.bandMode
+        || before.inputOn != after.inputOn)
+    {
+        repaint();
+        return;
+    }
+
+    // Between two published frames only the readout moves, and in fullscale band mode the bar.
+    // A partial repaint runs the same paint under a clip, which gives the pixels a full paint
+    // gives, except in the clip's last column: the software renderer ends a path that runs on
+    // past the clip a 256th of a pixel short of it. So both areas reach the right-hand edge, as a
+    // full repaint's clip does.
+    if (before.readoutText != after.readoutText || before.readoutAccented != after.readoutAccented)
+    {
+        const auto box = readoutBox ((float) getWidth(), (float) getHeight()).expanded (4.0f, 2.0f).getSmallestIntegerContainer().expanded (1);
+        repaint (box.withRight (getWidth()));
+    }
+
+    if (before.barDepth != after.barDepth)
+        repaint (barArea (juce::jmax (before.barDepth, after.barDepth)));
+}
+
+juce::Rectangle<float> SpectrumAnalyzer::readoutBox (float width, float height) const noexcept
+{
+    const auto innerWidth = juce::jmax (width - 16.0f, 0.0f), innerHeight = juce::jmax (height - 16.0f, 0.0f);
+    const auto bw = juce::jmin (60.0f, innerWidth), bh = juce::jmin (20.0f, innerHeight);
+    return {innerWidth + 8.0f - bw, innerHeight + 8.0f - bh, bw, bh};
+}
+
+juce::String SpectrumAnalyzer::readoutText() const
+{
+    return juce::String (duckingReadoutDb (duckingDisplay), 1) + " dB";
+}
+
+bool SpectrumAnalyzer::isReadoutAccented() const noexcept
+{
+    return duckingReadoutDb (duckingDisplay) > 0.5f;
+}
+
+juce::Rectangle<int> SpectrumAnalyzer::barArea (float depth) const noexcept
+{
+    // The bar's gradient down to its depth and the one-pixel line at its whole-pixel edge.
+    const auto h = juce::jmin (1.0f, depth) * (float) getHeight();
+    return {0, 0, getWidth(), (int) std::ceil (h) + 2};
 }
 
 void SpectrumAnalyzer::resized()
@@ -155,6 +231,7 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     const auto height = (float) getHeight();
     const auto bounds = getLocalBounds().toFloat();
 
+    g.fillAll (Palette::background);
     g.setColour (Palette::background);
     g.fillRoundedRectangle (bounds, 6.0f);
 
@@ -166,7 +243,7 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     if (bandMode == BandMode::fullscale)
     {
         if (inputOn)
-            paintSidechainBar (g, inputIndex == 0 ? exchange->inputDuckingDepth[0].load() : 0.0f, width, height);
+            paintSidechainBar (g, shownPicture.barDepth, width, height);
     }
     else if (live && inputOn && spectra.getSidechainScale() > 1.0e-4f)
     {
@@ -338,16 +415,14 @@ void SpectrumAnalyzer::paintOutputSpectrum (juce::Graphics& g, float width, floa
 
 void SpectrumAnalyzer::paintReadout (juce::Graphics& g, float width, float height) const
 {
-    const auto gainDb = duckingReadoutDb (duckingDisplay);
-    const auto innerWidth = juce::jmax (width - 16.0f, 0.0f), innerHeight = juce::jmax (height - 16.0f, 0.0f);
-    const auto bw = juce::jmin (60.0f, innerWidth), bh = juce::jmin (20.0f, innerHeight);
-    const auto x = innerWidth + 8.0f - bw, y = innerHeight + 8.0f - bh;
+    const auto box = readoutBox (width, height);
+    const auto x = box.getX(), y = box.getY(), bw = box.getWidth(), bh = box.getHeight();
 
     g.setColour (Palette::withAlphaByte (Palette::surface, 0x66));
     g.fillRoundedRectangle (x - 4.0f, y - 2.0f, bw + 8.0f, bh + 4.0f, 4.0f);
-    g.setColour (gainDb > 0.5f ? Palette::withAlphaByte (Palette::accent, 0xE6) : Palette::withAlphaByte (Palette::textPrimary, 0xB2));
+    g.setColour (isReadoutAccented() ? Palette::withAlphaByte (Palette::accent, 0xE6) : Palette::withAlphaByte (Palette::textPrimary, 0xB2));
     g.setFont (FontOptions (11.0f).bold());
-    g.drawText (juce::String (gainDb, 1) + " dB", juce::Rectangle<float> (x, y, bw, bh), juce::Justification::centred, false);
+    g.drawText (readoutText(), juce::Rectangle<float> (x, y, bw, bh), juce::Justification::centred, false);
 }
 
 void SpectrumAnalyzer::paintFilterCurve (juce::Graphics& g, bool highPass, float frequency, float width, float height)

@@ -109,6 +109,28 @@ private:
     void prepareColumns (int numColumns);
     float filterWeight (float frequency) const noexcept;
 
+    /** Everything a paint shows that a timer tick can change; a tick that changes none of it
+        repaints nothing, and one that changes only the readout or the fullscale bar repaints
+        only their area.
+    */
+    struct Picture
+    {
+        int spectraVersion = -1;
+        FilterState filters;
+        BandMode bandMode = BandMode::spectral;
+        bool inputOn = false;
+        float barDepth = 0.0f; // the fullscale bar's depth as the last tick read it, which paint draws
+        juce::String readoutText;
+        bool readoutAccented = false;
+    };
+
+    Picture currentPicture() const noexcept;
+    void repaintChangesFrom (const Picture& before, const Picture& after);
+    juce::Rectangle<float> readoutBox (float width, float height) const noexcept;
+    juce::String readoutText() const;
+    bool isReadoutAccented() const noexcept;
+    juce::Rectangle<int> barArea (float depth) const noexcept;
+
     void paintSidechainBar (juce::Graphics& g, float depth, float width, float height) const;
     void paintSidechainSpectrum (juce::Graphics& g, float width, float height);
     void paintOutputSpectrum (juce::Graphics& g, float width, float height);
@@ -128,6 +150,7 @@ private:
     AnalyzerSpectra spectra;
     float duckingDisplay = 0.0f;
     FilterState filters;
+    Picture shownPicture;
 
     juce::Rectangle<int> hpButton{4, 4, 24, 24}, lpButton, hpLabel, lpLabel;
     int topStripHeight = 40;

@@ -26,6 +26,9 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     , parameterPanel (p.getParameters(), [&p]
                       { return p.isHostTempoValid(); })
 {
+    // The background fills every pixel, so nothing behind the window needs painting first.
+    setOpaque (true);
+
     auto& parameters = audioProcessor.getParameters();
 
     setLookAndFeel (&lookAndFeel);

@@ -142,3 +142,36 @@ TEST (MeterComponent, ValuesAboveOneFillTheBarInTheHeavyColour)
     const auto image = f.render();
     EXPECT_TRUE (coloursMatch (pixelAt (image, 1, 50), over (over (over (window, 0x40FF80B0), 0x991A1C20), 0xFFFF80B0), 8));
 }
+
+TEST (MeterComponent, RepaintsOnlyWhenTheBarOrAVisiblePeakMoves)
+{
+    MeterFixture f;
+    RepaintRecorder recorder (f.meter);
+
+    struct Step
+    {
+        float value;
+        int ticks;
+        bool repaintsOnTheLastTick;
+        const char* what;
+    };
+
+    const Step steps[] = {
+        {0.0f, 3, false, "at rest"},
+        {0.6f, 1, true, "the bar jumps up"},
+        {0.6f, 20, false, "bar and peak held"},
+        {0.0f, 1, true, "the bar falls"},
+        // The fall keeps moving the level for a while after it is out of sight (15 % a tick
+        // down to the smallest float), and the peak line fades below 1 %.
+        {0.0f, 1000, false, "fallen back to rest"},
+    };
+
+    for (const auto& step : steps)
+    {
+        f.value = step.value;
+        f.tick (step.ticks - 1);
+        recorder.clear();
+        f.tick();
+        EXPECT_EQ (!recorder.getAreas().isEmpty(), step.repaintsOnTheLastTick) << step.what;
+    }
+}

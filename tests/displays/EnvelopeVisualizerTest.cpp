@@ -101,3 +101,42 @@ TEST (EnvelopeVisualizer, CentreLineNeedsMoreThanEightPixels)
         EXPECT_EQ (line != beside, drawn) << "width " << width;
     }
 }
+
+TEST (EnvelopeVisualizer, RepaintsNothingOnceItsHistoryHoldsOnlyTheArrivingValues)
+{
+    Sunderix::SpectrumExchange exchange;
+    EnvelopeVisualizer strip;
+    strip.setBounds (0, 0, 732, 130);
+    strip.setExchange (&exchange);
+    exchange.currentGain.store (0.5f);
+    exchange.sidechainPeak.store (0.25f);
+
+    RepaintRecorder recorder (strip);
+    const auto ticksUntilRepaintsStop = [&]
+    {
+        for (int tick = 1; tick <= 1000; ++tick)
+        {
+            recorder.clear();
+            strip.timerCallback();
+
+            if (recorder.getAreas().isEmpty())
+                return tick;
+        }
+
+        return -1;
+    };
+
+    // The values settle within a few dozen ticks; the history scrolls out in 128 more.
+    const auto settled = ticksUntilRepaintsStop();
+    EXPECT_GT (settled, EnvelopeVisualizer::historySize);
+    EXPECT_LT (settled, 400);
+
+    for (int tick = 0; tick < 10; ++tick)
+        strip.timerCallback();
+
+    EXPECT_TRUE (recorder.getAreas().isEmpty());
+
+    exchange.sidechainPeak.store (0.3f);
+    strip.timerCallback();
+    EXPECT_EQ (recorder.getAreas().getBounds(), strip.getLocalBounds());
+}

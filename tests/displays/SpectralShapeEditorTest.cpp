@@ -341,3 +341,20 @@ TEST (SpectralShapeEditorActive, AnotherInputOrNoShapeLeavesOnlyTheGuides)
     rig.clickAt ({100.0f, 0.8f * H});
     EXPECT_EQ (rig.changes, 1);
 }
+
+TEST (SpectralShapeEditorActive, OnlyAChangeOfActivityRepaints)
+{
+    // The editor's timer tells the shape editor its activity on every tick.
+    ShapeRig rig;
+    RepaintRecorder recorder (rig.editor);
+
+    rig.editor.setShapeActive (true);
+    EXPECT_TRUE (recorder.getAreas().isEmpty());
+
+    rig.editor.setShapeActive (false);
+    EXPECT_EQ (recorder.getAreas().getBounds(), rig.editor.getLocalBounds());
+
+    recorder.clear();
+    rig.editor.setShapeActive (false);
+    EXPECT_TRUE (recorder.getAreas().isEmpty());
+}

@@ -328,3 +328,46 @@ TEST (Editor, LettersWithCommandModifiersAreLeftToTheHost)
     editor.keyPressed (juce::KeyPress ('v'), &editor);
     EXPECT_GT (plainValue (processor, ParameterIDs::pumpEnabled), 0.5f);
 }
+
+// The analyser is opaque: the window skips painting its own background beneath it. Every pixel
+// of the window must be what it is when the window paints beneath it as well, at each size the
+// host or the scale box gives it and at a higher pixel density.
+TEST (Editor, TheOpaqueAnalyserLeavesEveryPixelOfTheWindowAsItWas)
+{
+    SunderixTest::ProcessorHarness harness (2);
+    harness.prepare (48000.0, 512);
+    SunderixAudioProcessorEditor editor (harness.processor);
+    auto& analyzer = editor.getSpectrumAnalyzer();
+    ASSERT_TRUE (analyzer.isOpaque());
+
+    // Both spectra, a readout and the filter curves on screen.
+    setPlain (harness.processor, inputParamID (0, ParameterIDs::bandMode), 0.0f);
+    setPlain (harness.processor, inputParamID (0, ParameterIDs::hpEnabled), 1.0f);
+    const auto noise = SunderixTest::whiteNoise (6 * 2048, 0.3f, 1);
+    harness.render (noise, noise, SunderixTest::whiteNoise (6 * 2048, 0.5f, 2), {512});
+
+    for (int tick = 0; tick < 6; ++tick)
+        analyzer.timerCallback();
+
+    const auto expectSamePixels = [&] (const char* what, float density)
+    {
+        const auto opaque = SunderixTest::renderComponent (editor, density);
+        analyzer.setOpaque (false);
+        const auto beneath = SunderixTest::renderComponent (editor, density);
+        analyzer.setOpaque (true);
+        EXPECT_EQ (SunderixTest::differingPixels (opaque, beneath), 0) << what << " at density " << density;
+    };
+
+    expectSamePixels ("as opened", 1.0f);
+    expectSamePixels ("as opened", 1.5f);
+
+    for (const auto& size : {juce::Point<int> (1170, 1110), juce::Point<int> (390, 370)})
+    {
+        editor.setSize (size.x, size.y);
+        expectSamePixels ("resized by the host", 1.0f);
+    }
+
+    editor.getScaleBox().setSelectedId (2, juce::sendNotificationSync); // 75 %
+    ASSERT_EQ (editor.getWidth(), 585);
+    expectSamePixels ("after the scale box", 1.0f);
+}

@@ -101,4 +101,76 @@ juce::uint32 over (juce::uint32 under, juce::uint32 colour)
     return juce::Colour (under).overlaidWith (juce::Colour (colour)).getARGB();
 }
 
+namespace
+{
+class RepaintHook final : public juce::CachedComponentImage
+{
+public:
+    RepaintHook (juce::Component& componentToWatch, juce::RectangleList<int>& areasToFill)
+        : component (componentToWatch)
+        , areas (areasToFill)
+    {
+    }
+
+    void paint (juce::Graphics&) override {}
+
+    bool invalidateAll() override
+    {
+        areas.add (component.getLocalBounds());
+        return false;
+    }
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+
+    void releaseResources() override {}
+
+private:
+    juce::Component& component;
+    juce::RectangleList<int>& areas;
+};
+} // namespace
+
+RepaintRecorder::RepaintRecorder (juce::Component& componentToWatch)
+    : component (componentToWatch)
+{
+    component.setVisible (true);
+    component.setCachedComponentImage (new RepaintHook (component, areas));
+    // Installing the hook repaints the component once.
+    areas.clear();
+}
+
+RepaintRecorder::~RepaintRecorder()
+{
+    component.setCachedComponentImage (nullptr);
+}
+
+void repaintAreas (juce::Image& image, juce::Component& component, const juce::RectangleList<int>& areas, juce::Colour background, float scale)
+{
+    juce::RectangleList<int> deviceAreas;
+
+    for (const auto& area : areas)
+        deviceAreas.add (area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+
+    juce::Graphics g (image);
+    g.reduceClipRegion (deviceAreas);
+    g.fillAll (background);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    component.paintEntireComponent (g, false);
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    auto count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return count;
+}
+
 } // namespace SunderixTest

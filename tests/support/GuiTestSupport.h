@@ -46,4 +46,34 @@ void drag (juce::Component& component, juce::Point<float> from, juce::Point<floa
 /** The colour a fill of `colour` leaves on an opaque `under`, as the software renderer blends it. */
 juce::uint32 over (juce::uint32 under, juce::uint32 colour);
 
+/** Records the areas a component asks to have repainted while it lives, through the hook JUCE
+    calls on every repaint of a visible component (its cached image), in the component's
+    coordinates. It shows the component and removes the hook again when it goes; render the
+    component only after it has gone.
+*/
+class RepaintRecorder
+{
+public:
+    explicit RepaintRecorder (juce::Component& componentToWatch);
+    ~RepaintRecorder();
+
+    const juce::RectangleList<int>& getAreas() const noexcept { return areas; }
+    void clear() { areas.clear(); }
+
+private:
+    juce::Component& component;
+    juce::RectangleList<int> areas;
+
+    JUCE_DECLARE_NON_COPYABLE (RepaintRecorder)
+};
+
+/** Repaints only the given areas of a picture already painted by renderOver (with the same
+    background and scale), the way a window's peer does: each area is grown to whole device
+    pixels, filled with the background, and the component painted under that clip.
+*/
+void repaintAreas (juce::Image& image, juce::Component& component, const juce::RectangleList<int>& areas, juce::Colour background, float scale = 1.0f);
+
+/** The number of pixels in which two images of the same size differ. */
+int differingPixels (const juce::Image& a, const juce::Image& b);
+
 } // namespace SunderixTest

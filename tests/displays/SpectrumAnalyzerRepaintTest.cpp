@@ -1,0 +1,100 @@
+#include "controls/Palette.h"
+#include "support/AnalyzerTestSupport.h"
+#include "support/GuiTestSupport.h"
+
+using namespace SunderixTest;
+
+namespace
+{
+constexpr int slice = 2048; // one published frame
+
+void tick (Sunderix::SpectrumAnalyzer& analyzer, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        analyzer.timerCallback();
+}
+} // namespace
+
+TEST (SpectrumAnalyzer, RepaintsNothingOnceItsCurvesHaveDecayedAndAllOfItForANewFrame)
+{
+    AnalyzerRig rig (2);
+    rig.feed (whiteNoise (8 * slice, 0.3f, 1), whiteNoise (8 * slice, 0.5f, 2));
+
+    // No more frames: the curves hold, then fall away, and the readout settles.
+    tick (rig.analyzer, 400);
+
+    RepaintRecorder recorder (rig.analyzer);
+    tick (rig.analyzer, 20);
+    EXPECT_TRUE (recorder.getAreas().isEmpty()) << recorder.getAreas().getBounds().toString();
+
+    rig.feed (whiteNoise (slice, 0.3f, 3), {});
+    EXPECT_EQ (recorder.getAreas().getBounds(), rig.analyzer.getLocalBounds());
+}
+
+// Between two published frames a tick moves only the readout, and in fullscale band mode the bar
+// hanging from the top; it repaints only their areas (the bar's is the whole width above the
+// deeper of its old and new depths). Repainting just those areas over the
+// picture before must give exactly the picture a full paint gives, at every scale.
+TEST (SpectrumAnalyzer, ATickBetweenFramesRepaintsOnlyWhatMovedAndMakesTheSamePixelsAsAFullPaint)
+{
+    const auto background = Sunderix::Palette::background;
+
+    struct Case
+    {
+        const char* name;
+        float bandMode; // 0 Spectral, 1 Fullscale
+        float scale;
+    };
+
+    for (const auto& c : {Case{"spectral bands", 0.0f, 1.0f}, Case{"spectral bands", 0.0f, 1.5f}, Case{"fullscale bands", 1.0f, 1.0f}, Case{"fullscale bands", 1.0f, 1.5f}, Case{"fullscale bands", 1.0f, 0.75f}})
+    {
+        AnalyzerRig rig (2);
+        rig.set ("input0_bandMode", c.bandMode);
+        rig.set ("input0_releaseTime", 1000.0f); // a release that outlasts a few frames
+        rig.feed (whiteNoise (6 * slice, 0.3f, 1), whiteNoise (6 * slice, 0.5f, 2));
+
+        // The sidechain falls silent and, after the hold, the ducking releases. Once the analyser
+        // has taken in a frame, a little more of the release moves the readout (and the fullscale
+        // bar) without publishing another frame.
+        const auto silence = [&rig]
+        { rig.harness.render (constant (256, 0.0f), constant (256, 0.0f), constant (256, 0.0f), {256}); };
+        auto& exchange = rig.harness.processor.getSpectrumExchange();
+
+        for (int i = 0; i < 24; ++i)
+            silence();
+
+        for (const auto frames = exchange.frameCounter.load(); exchange.frameCounter.load() == frames;)
+            silence();
+
+        tick (rig.analyzer);
+        const auto frames = exchange.frameCounter.load();
+        const auto barDepth = exchange.inputDuckingDepth[0].load();
+        silence();
+        ASSERT_EQ (exchange.frameCounter.load(), frames) << c.name;
+
+        if (c.bandMode > 0.5f)
+        {
+            EXPECT_NE (exchange.inputDuckingDepth[0].load(), barDepth) << "the bar moves";
+        }
+
+        auto picture = renderOver (rig.analyzer, background, c.scale);
+
+        juce::RectangleList<int> areas;
+        {
+            RepaintRecorder recorder (rig.analyzer);
+            tick (rig.analyzer);
+            areas = recorder.getAreas();
+        }
+
+        ASSERT_FALSE (areas.isEmpty()) << c.name << ": the tick moved nothing";
+        auto repainted = 0;
+
+        for (const auto& area : areas)
+            repainted += area.getWidth() * area.getHeight();
+
+        EXPECT_LT (repainted, rig.analyzer.getWidth() * rig.analyzer.getHeight() / 2) << c.name << ": " << areas.getBounds().toString();
+
+        repaintAreas (picture, rig.analyzer, areas, background, c.scale);
+        EXPECT_EQ (differingPixels (picture, renderOver (rig.analyzer, background, c.scale)), 0) << c.name << " at " << c.scale;
+    }
+}
