@@ -2,6 +2,8 @@
 
 #include "presets/PresetBank.h"
 
+#include <juce_events/juce_events.h>
+
 #include <iostream>
 
 namespace Sunderix::PresetTool
@@ -19,12 +21,21 @@ inline juce::File fileArgument (const char* argument)
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argument));
 }
 
-/** The factory presets' own faults, which every output of the bank would repeat; empty when
-    there are none.
+/** A preset writer's main: starts JUCE, refuses a factory bank with faults (every output would
+    repeat them) or the wrong number of arguments, and otherwise hands the arguments to write.
 */
-inline juce::String factoryProblems()
+template <typename Writer>
+int run (int argc, char** argv, const char* program, int numArguments, const char* usage, Writer&& write)
 {
-    return PresetBank::getFactoryProblems().joinIntoString ("; ");
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    if (const auto& problems = PresetBank::getFactoryProblems(); !problems.isEmpty())
+        return fail (program, problems.joinIntoString ("; "));
+
+    if (argc != numArguments + 1)
+        return fail (program, juce::String ("usage: ") + program + " " + usage);
+
+    return write (argv + 1);
 }
 
 } // namespace Sunderix::PresetTool

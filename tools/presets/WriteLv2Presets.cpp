@@ -10,8 +10,6 @@
 #include "presets/Lv2StateHost.h"
 #include "presets/PresetTool.h"
 
-#include <juce_events/juce_events.h>
-
 namespace
 {
 const char* const program = "sunderix-lv2-presets";
@@ -61,13 +59,6 @@ int writeLv2Presets (const juce::File& lv2Folder, const juce::String& pluginUri,
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    if (const auto problems = Sunderix::PresetTool::factoryProblems(); problems.isNotEmpty())
-        return Sunderix::PresetTool::fail (program, problems);
-
-    if (argc != 4)
-        return Sunderix::PresetTool::fail (program, "usage: sunderix-lv2-presets LV2_FOLDER PLUGIN_URI OUTPUT_BUNDLE.lv2");
-
-    return writeLv2Presets (Sunderix::PresetTool::fileArgument (argv[1]), juce::String::fromUTF8 (argv[2]), Sunderix::PresetTool::fileArgument (argv[3]));
+    return Sunderix::PresetTool::run (argc, argv, program, 3, "LV2_FOLDER PLUGIN_URI OUTPUT_BUNDLE.lv2", [] (char** arguments)
+                                      { return writeLv2Presets (Sunderix::PresetTool::fileArgument (arguments[0]), juce::String::fromUTF8 (arguments[1]), Sunderix::PresetTool::fileArgument (arguments[2])); });
 }

@@ -64,13 +64,6 @@ int writeVstPresets (const juce::File& bundle, const juce::File& outputDirectory
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    if (const auto problems = Sunderix::PresetTool::factoryProblems(); problems.isNotEmpty())
-        return Sunderix::PresetTool::fail (program, problems);
-
-    if (argc != 3)
-        return Sunderix::PresetTool::fail (program, "usage: sunderix-vst3-presets BUNDLE.vst3 OUTPUT_DIRECTORY");
-
-    return writeVstPresets (Sunderix::PresetTool::fileArgument (argv[1]), Sunderix::PresetTool::fileArgument (argv[2]));
+    return Sunderix::PresetTool::run (argc, argv, program, 2, "BUNDLE.vst3 OUTPUT_DIRECTORY", [] (char** arguments)
+                                      { return writeVstPresets (Sunderix::PresetTool::fileArgument (arguments[0]), Sunderix::PresetTool::fileArgument (arguments[1])); });
 }
