@@ -145,7 +145,7 @@ void SpectrumAnalyzer::timerCallback()
     shownPicture = picture;
 }
 
-SpectrumAnalyzer::Picture SpectrumAnalyzer::currentPicture() const noexcept
+SpectrumAnalyzer::Picture SpectrumAnalyzer::currentPicture() const
 {
     // What paint reads, read the same way.
     Picture picture;
@@ -164,12 +164,7 @@ SpectrumAnalyzer::Picture SpectrumAnalyzer::currentPicture() const noexcept
 
 void SpectrumAnalyzer::repaintChangesFrom (const Picture& before, const Picture& after)
 {
-    const auto& a = before.filters;
-    const auto& b = after.filters;
-    const auto sameFilters = a.hpEnabled == b.hpEnabled && a.lpEnabled == b.lpEnabled && a.hpFreq == b.hpFreq
-                             && a.lpFreq == b.lpFreq && a.hpSlope == b.hpSlope && a.lpSlope == b.lpSlope;
-
-    if (before.spectraVersion != after.spectraVersion || !sameFilters || before.bandMode != after.bandMode
+    if (before.spectraVersion != after.spectraVersion || !(before.filters == after.filters) || before.bandMode != after.bandMode
         || before.inputOn != after.inputOn)
     {
         repaint();

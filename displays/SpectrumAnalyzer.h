@@ -58,6 +58,12 @@ public:
         bool hpEnabled = false, lpEnabled = false;
         float hpFreq = 100.0f, lpFreq = 10000.0f;
         int hpSlope = 0, lpSlope = 0;
+
+        bool operator== (const FilterState& other) const noexcept
+        {
+            return hpEnabled == other.hpEnabled && lpEnabled == other.lpEnabled && hpFreq == other.hpFreq
+                   && lpFreq == other.lpFreq && hpSlope == other.hpSlope && lpSlope == other.lpSlope;
+        }
     };
 
     enum class DragMode
@@ -124,7 +130,7 @@ private:
         bool readoutAccented = false;
     };
 
-    Picture currentPicture() const noexcept;
+    Picture currentPicture() const;
     void repaintChangesFrom (const Picture& before, const Picture& after);
     juce::Rectangle<float> readoutBox (float width, float height) const noexcept;
     juce::String readoutText() const;
