@@ -6,6 +6,8 @@
 #include "model/ParameterIDs.h"
 #include "model/TransformSize.h"
 
+#include <algorithm>
+
 namespace Sunderix
 {
 namespace
@@ -141,8 +143,18 @@ void SpectrumAnalyzer::timerCallback()
     }
 
     const auto picture = currentPicture();
+    const auto curvesMayMove = picture.spectraVersion != shownPicture.spectraVersion || !(picture.filters == shownPicture.filters)
+                               || picture.bandMode != shownPicture.bandMode || picture.inputOn != shownPicture.inputOn
+                               || shownCurves.width != getWidth() || shownCurves.height != getHeight();
+
+    if (curvesMayMove)
+        computeCurves (tickCurves, isSidechainCurveShown (picture.bandMode, picture.inputOn));
+
     repaintChangesFrom (shownPicture, picture);
     shownPicture = picture;
+
+    if (curvesMayMove)
+        std::swap (shownCurves, tickCurves);
 }
 
 SpectrumAnalyzer::Picture SpectrumAnalyzer::currentPicture() const
@@ -164,26 +176,110 @@ SpectrumAnalyzer::Picture SpectrumAnalyzer::currentPicture() const
 
 void SpectrumAnalyzer::repaintChangesFrom (const Picture& before, const Picture& after)
 {
-    if (before.spectraVersion != after.spectraVersion || !(before.filters == after.filters) || before.bandMode != after.bandMode
-        || before.inputOn != after.inputOn)
+    if (!(before.filters == after.filters) || before.bandMode != after.bandMode || before.inputOn != after.inputOn)
     {
         repaint();
         return;
     }
 
-    // Between two published frames only the readout moves, and in fullscale band mode the bar.
-    // A partial repaint runs the same paint under a clip, which gives the pixels a full paint
-    // gives, except in the clip's last column: the software renderer ends a path that runs on
-    // past the clip a 256th of a pixel short of it. So both areas reach the right-hand edge, as a
-    // full repaint's clip does.
+    // A new frame moves the curves, the readout and, in fullscale band mode, the bar; nothing
+    // else. Each area is whole rows: the software renderer blends the pixel where a clip starts
+    // inside a row a shade differently from the same pixel inside a run (along a half-covered
+    // horizontal edge, say), so only whole rows repaint exactly the pixels a full paint gives.
+    juce::RectangleList<int> areas;
+
+    if (before.spectraVersion != after.spectraVersion)
+        addMovedCurveRows (areas);
+
     if (before.readoutText != after.readoutText || before.readoutAccented != after.readoutAccented)
     {
         const auto box = readoutBox ((float) getWidth(), (float) getHeight()).expanded (4.0f, 2.0f).getSmallestIntegerContainer().expanded (1);
-        repaint (box.withRight (getWidth()));
+        areas.add ({0, box.getY(), getWidth(), box.getHeight()});
     }
 
     if (before.barDepth != after.barDepth)
-        repaint (barArea (juce::jmax (before.barDepth, after.barDepth)));
+        areas.add (barArea (juce::jmax (before.barDepth, after.barDepth)));
+
+    for (const auto& area : areas)
+        repaint (area);
+}
+
+void SpectrumAnalyzer::addMovedCurveRows (juce::RectangleList<int>& areas)
+{
+    const auto& before = shownCurves;
+    const auto& after = tickCurves;
+
+    // A curve that appears or disappears, or a new size, changes everything.
+    if (before.width != after.width || before.height != after.height || before.sidechain.size() != after.sidechain.size()
+        || before.output.size() != after.output.size())
+    {
+        areas.add (getLocalBounds());
+        return;
+    }
+
+    // The rows a moved curve changes: in each column, those between the old and new heights of
+    // its segment to the next column, widened by the stroke and its anti-aliasing. Counted as
+    // the starts and ends of those spans, so that a frame costs one pass over the columns.
+    constexpr int margin = 3;
+    const auto height = after.height;
+    rowSpans.assign ((size_t) height + 1, 0);
+
+    auto mark = [this, height] (float top, float bottom)
+    {
+        ++rowSpans[(size_t) juce::jlimit (0, height, (int) std::floor (top) - margin)];
+        --rowSpans[(size_t) juce::jlimit (0, height, (int) std::ceil (bottom) + margin + 1)];
+    };
+
+    auto markMoves = [&mark, height] (const std::vector<float>& was, const std::vector<float>& is, bool hangsFromTop)
+    {
+        const auto numColumns = is.size();
+
+        for (size_t x = 0; x < numColumns; ++x)
+        {
+            const auto next = juce::jmin (x + 1, numColumns - 1);
+
+            if (was[x] != is[x] || was[next] != is[next])
+                mark (juce::jmin (was[x], is[x], juce::jmin (was[next], is[next])), juce::jmax (was[x], is[x], juce::jmax (was[next], is[next])));
+        }
+
+        // The fill's last edge runs from the last column's point to the corner of its side.
+        if (numColumns > 0 && was.back() != is.back())
+        {
+            if (hangsFromTop)
+                mark (0.0f, juce::jmax (was.back(), is.back()));
+            else
+                mark (juce::jmin (was.back(), is.back()), (float) height);
+        }
+    };
+
+    markMoves (before.sidechain, after.sidechain, true);
+    markMoves (before.output, after.output, false);
+
+    // A gap of a few rows is repainted too: one area costs the renderer less than two.
+    constexpr int smallestGap = 8;
+    auto count = 0, start = -1, end = -1;
+
+    for (int y = 0; y < height; ++y)
+    {
+        count += rowSpans[(size_t) y];
+
+        if (count <= 0)
+            continue;
+
+        if (start >= 0 && y - end > smallestGap)
+        {
+            areas.add ({0, start, getWidth(), end - start});
+            start = -1;
+        }
+
+        if (start < 0)
+            start = y;
+
+        end = y + 1;
+    }
+
+    if (start >= 0)
+        areas.add ({0, start, getWidth(), end - start});
 }
 
 juce::Rectangle<float> SpectrumAnalyzer::readoutBox (float width, float height) const noexcept
@@ -230,23 +326,21 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     g.setColour (Palette::background);
     g.fillRoundedRectangle (bounds, 6.0f);
 
-    const auto live = exchange != nullptr && spectra.getBandSampleRate() > 0.0f;
     const auto connected = exchange != nullptr && parameters != nullptr;
     const auto bandMode = connected && inputIndex == 0 ? exchange->inputBandMode[0].load() : BandMode::spectral;
     const auto inputOn = connected && read (filterParameters.enabled) > 0.5f;
 
-    if (bandMode == BandMode::fullscale)
-    {
-        if (inputOn)
-            paintSidechainBar (g, shownPicture.barDepth, width, height);
-    }
-    else if (live && inputOn && spectra.getSidechainScale() > 1.0e-4f)
-    {
-        paintSidechainSpectrum (g, width, height);
-    }
+    if (bandMode == BandMode::fullscale && inputOn)
+        paintSidechainBar (g, shownPicture.barDepth, width, height);
 
-    if (live)
-        paintOutputSpectrum (g, width, height);
+    // The ticks compute the same heights to find what moved.
+    computeCurves (paintedCurves, isSidechainCurveShown (bandMode, inputOn));
+
+    if (!paintedCurves.sidechain.empty())
+        paintSidechainSpectrum (g, paintedCurves.sidechain, width);
+
+    if (!paintedCurves.output.empty())
+        paintOutputSpectrum (g, paintedCurves.output, width, height);
 
     paintReadout (g, width, height);
 
@@ -321,16 +415,67 @@ float SpectrumAnalyzer::filterWeight (float frequency) const noexcept
     return weight;
 }
 
-void SpectrumAnalyzer::paintSidechainSpectrum (juce::Graphics& g, float width, float height)
+bool SpectrumAnalyzer::isSidechainCurveShown (BandMode bandMode, bool inputOn) const noexcept
 {
-    const auto numColumns = (int) width;
-    prepareColumns (numColumns);
+    const auto live = exchange != nullptr && spectra.getBandSampleRate() > 0.0f;
+    return bandMode != BandMode::fullscale && live && inputOn && spectra.getSidechainScale() > 1.0e-4f;
+}
 
-    const auto& bands = spectra.getSidechainBands();
-    const auto& lowBins = spectra.getSidechainLowBins();
-    const auto gain = spectra.getSidechainScale() * 3.0f;
+void SpectrumAnalyzer::computeCurves (Curves& curves, bool sidechainShown)
+{
+    const auto live = exchange != nullptr && spectra.getBandSampleRate() > 0.0f;
+    const auto numColumns = getWidth();
+    const auto height = (float) getHeight();
+    curves.width = getWidth();
+    curves.height = getHeight();
+    curves.sidechain.clear();
+    curves.output.clear();
+    prepareColumns (numColumns);
     constexpr int lastLow = AnalyzerSpectra::numLowBins - 1, lastBand = AnalyzerSpectra::numBands - 1;
 
+    if (sidechainShown)
+    {
+        const auto& bands = spectra.getSidechainBands();
+        const auto& lowBins = spectra.getSidechainLowBins();
+        const auto gain = spectra.getSidechainScale() * 3.0f;
+        curves.sidechain.resize ((size_t) numColumns);
+
+        for (int x = 0; x < numColumns; ++x)
+        {
+            const auto& column = columns[(size_t) x];
+            const auto last = column.lowBins ? lastLow : lastBand;
+            const auto* values = column.lowBins ? lowBins.data() : bands.data();
+            const auto i = juce::jlimit (0, last, (int) column.position);
+            const auto t = column.position - (float) i;
+            const auto v = ((1.0f - t) * values[i] + t * values[juce::jmin (i + 1, last)]) * gain * filterWeight (column.frequency);
+            curves.sidechain[(size_t) x] = FrequencyAxis::levelToHeightFraction (v) * height;
+        }
+    }
+
+    if (live)
+    {
+        const auto& bands = spectra.getOutputBands();
+        const auto& lowBins = spectra.getOutputLowBins();
+        curves.output.resize ((size_t) numColumns);
+
+        for (int x = 0; x < numColumns; ++x)
+        {
+            const auto& column = columns[(size_t) x];
+            const auto last = column.lowBins ? lastLow : lastBand;
+            const auto* values = column.lowBins ? lowBins.data() : bands.data();
+            const auto i0 = (int) std::floor (column.position);
+            const auto t = column.position - (float) i0;
+            auto at = [values, last] (int i)
+            { return displayPoint (values[juce::jlimit (0, last, i)]); };
+            const auto v = juce::jmax (0.0f, catmullRom (at (juce::jmax (i0 - 1, 0)), at (i0), at (i0 + 1), at (juce::jmin (i0 + 2, last)), t));
+            curves.output[(size_t) x] = (1.0f - FrequencyAxis::levelToHeightFraction (v)) * height;
+        }
+    }
+}
+
+void SpectrumAnalyzer::paintSidechainSpectrum (juce::Graphics& g, const std::vector<float>& heights, float width)
+{
+    const auto numColumns = (int) heights.size();
     fillPath.clear();
     strokePath.clear();
     fillPath.preallocateSpace (3 * numColumns + 8);
@@ -339,14 +484,7 @@ void SpectrumAnalyzer::paintSidechainSpectrum (juce::Graphics& g, float width, f
 
     for (int x = 0; x < numColumns; ++x)
     {
-        const auto& column = columns[(size_t) x];
-        const auto last = column.lowBins ? lastLow : lastBand;
-        const auto* values = column.lowBins ? lowBins.data() : bands.data();
-        const auto i = juce::jlimit (0, last, (int) column.position);
-        const auto t = column.position - (float) i;
-        const auto v = ((1.0f - t) * values[i] + t * values[juce::jmin (i + 1, last)]) * gain * filterWeight (column.frequency);
-        const auto y = FrequencyAxis::levelToHeightFraction (v) * height;
-
+        const auto y = heights[(size_t) x];
         fillPath.lineTo ((float) x, y);
 
         if (x == 0)
@@ -364,15 +502,9 @@ void SpectrumAnalyzer::paintSidechainSpectrum (juce::Graphics& g, float width, f
     g.strokePath (strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::beveled));
 }
 
-void SpectrumAnalyzer::paintOutputSpectrum (juce::Graphics& g, float width, float height)
+void SpectrumAnalyzer::paintOutputSpectrum (juce::Graphics& g, const std::vector<float>& heights, float width, float height)
 {
-    const auto numColumns = (int) width;
-    prepareColumns (numColumns);
-
-    const auto& bands = spectra.getOutputBands();
-    const auto& lowBins = spectra.getOutputLowBins();
-    constexpr int lastLow = AnalyzerSpectra::numLowBins - 1, lastBand = AnalyzerSpectra::numBands - 1;
-
+    const auto numColumns = (int) heights.size();
     fillPath.clear();
     strokePath.clear();
     fillPath.preallocateSpace (3 * numColumns + 8);
@@ -381,16 +513,7 @@ void SpectrumAnalyzer::paintOutputSpectrum (juce::Graphics& g, float width, floa
 
     for (int x = 0; x < numColumns; ++x)
     {
-        const auto& column = columns[(size_t) x];
-        const auto last = column.lowBins ? lastLow : lastBand;
-        const auto* values = column.lowBins ? lowBins.data() : bands.data();
-        const auto i0 = (int) std::floor (column.position);
-        const auto t = column.position - (float) i0;
-        auto at = [values, last] (int i)
-        { return displayPoint (values[juce::jlimit (0, last, i)]); };
-        const auto v = juce::jmax (0.0f, catmullRom (at (juce::jmax (i0 - 1, 0)), at (i0), at (i0 + 1), at (juce::jmin (i0 + 2, last)), t));
-        const auto y = (1.0f - FrequencyAxis::levelToHeightFraction (v)) * height;
-
+        const auto y = heights[(size_t) x];
         fillPath.lineTo ((float) x, y);
 
         if (x == 0)

@@ -130,16 +130,28 @@ private:
         bool readoutAccented = false;
     };
 
+    /** The height of each pixel column of the two spectra, as paint draws them; a curve that is
+        not drawn is empty.
+    */
+    struct Curves
+    {
+        std::vector<float> sidechain, output;
+        int width = -1, height = -1;
+    };
+
     Picture currentPicture() const;
     void repaintChangesFrom (const Picture& before, const Picture& after);
+    void addMovedCurveRows (juce::RectangleList<int>& areas);
+    bool isSidechainCurveShown (BandMode bandMode, bool inputOn) const noexcept;
+    void computeCurves (Curves& curves, bool sidechainShown);
     juce::Rectangle<float> readoutBox (float width, float height) const noexcept;
     juce::String readoutText() const;
     bool isReadoutAccented() const noexcept;
     juce::Rectangle<int> barArea (float depth) const noexcept;
 
     void paintSidechainBar (juce::Graphics& g, float depth, float width, float height) const;
-    void paintSidechainSpectrum (juce::Graphics& g, float width, float height);
-    void paintOutputSpectrum (juce::Graphics& g, float width, float height);
+    void paintSidechainSpectrum (juce::Graphics& g, const std::vector<float>& heights, float width);
+    void paintOutputSpectrum (juce::Graphics& g, const std::vector<float>& heights, float width, float height);
     void paintReadout (juce::Graphics& g, float width, float height) const;
     void paintFilterCurve (juce::Graphics& g, bool highPass, float frequency, float width, float height);
     void paintFilterButton (juce::Graphics& g, juce::Rectangle<int> bounds, bool highPass, bool enabled) const;
@@ -157,6 +169,8 @@ private:
     float duckingDisplay = 0.0f;
     FilterState filters;
     Picture shownPicture;
+    Curves shownCurves, tickCurves, paintedCurves;
+    std::vector<int> rowSpans; // scratch: where the rows a tick repaints start and end
 
     juce::Rectangle<int> hpButton{4, 4, 24, 24}, lpButton, hpLabel, lpLabel;
     int topStripHeight = 40;

@@ -15,7 +15,7 @@ void tick (Sunderix::SpectrumAnalyzer& analyzer, int times = 1)
 }
 } // namespace
 
-TEST (SpectrumAnalyzer, RepaintsNothingOnceItsCurvesHaveDecayedAndAllOfItForANewFrame)
+TEST (SpectrumAnalyzer, RepaintsNothingOnceItsCurvesHaveDecayedAndWholeRowsOnceNewFramesMoveThem)
 {
     AnalyzerRig rig (2);
     rig.feed (whiteNoise (8 * slice, 0.3f, 1), whiteNoise (8 * slice, 0.5f, 2));
@@ -27,8 +27,11 @@ TEST (SpectrumAnalyzer, RepaintsNothingOnceItsCurvesHaveDecayedAndAllOfItForANew
     tick (rig.analyzer, 20);
     EXPECT_TRUE (recorder.getAreas().isEmpty()) << recorder.getAreas().getBounds().toString();
 
-    rig.feed (whiteNoise (slice, 0.3f, 3), {});
-    EXPECT_EQ (recorder.getAreas().getBounds(), rig.analyzer.getLocalBounds());
+    rig.feed (whiteNoise (4 * slice, 0.3f, 3), {});
+    ASSERT_FALSE (recorder.getAreas().isEmpty());
+
+    for (const auto& area : recorder.getAreas())
+        EXPECT_EQ (area.getWidth(), rig.analyzer.getWidth()) << area.toString();
 }
 
 // Between two published frames a tick moves only the readout, and in fullscale band mode the bar
@@ -96,5 +99,68 @@ TEST (SpectrumAnalyzer, ATickBetweenFramesRepaintsOnlyWhatMovedAndMakesTheSamePi
 
         repaintAreas (picture, rig.analyzer, areas, background, c.scale);
         EXPECT_EQ (differingPixels (picture, renderOver (rig.analyzer, background, c.scale)), 0) << c.name << " at " << c.scale;
+    }
+}
+
+// A new frame moves both curves across the whole width, but each only through the rows between
+// its old and new heights; the analyser repaints those rows, strip by strip, and the picture it
+// leaves must be exactly the one a full paint gives: frame after frame, in both band modes, at
+// every scale and at a width that does not divide into the strips.
+TEST (SpectrumAnalyzer, ANewFrameRepaintsOnlyTheRowsItsCurvesMovedThroughAndMakesTheSamePixelsAsAFullPaint)
+{
+    const auto background = Sunderix::Palette::background;
+
+    struct Case
+    {
+        const char* name;
+        float bandMode; // 0 Spectral, 1 Fullscale
+        float scale;
+        int width;
+    };
+
+    for (const auto& c : {Case{"spectral bands", 0.0f, 1.0f, 732}, Case{"spectral bands", 0.0f, 1.5f, 732}, Case{"spectral bands", 0.0f, 0.75f, 731}, Case{"fullscale bands", 1.0f, 1.0f, 733}, Case{"fullscale bands", 1.0f, 1.5f, 732}})
+    {
+        AnalyzerRig rig (2);
+        rig.analyzer.setSize (c.width, 325);
+        rig.set ("input0_bandMode", c.bandMode);
+        rig.set ("input0_hpEnabled", 1.0f);
+        // A quiet noise bed under a kick-like burst: the bed's spectrum wanders low in the display,
+        // the sidechain's comes and goes.
+        const auto bed = whiteNoise (16 * slice, 0.002f, 5);
+        auto kick = sine (16 * slice, 70.0, 48000.0, 0.8f);
+
+        for (size_t i = 0; i < kick.size(); ++i)
+            kick[i] *= (i / 6000) % 2 == 0 ? 1.0f : 0.0f;
+
+        rig.feed (Signal (bed.begin(), bed.begin() + 4 * slice), Signal (kick.begin(), kick.begin() + 4 * slice));
+        auto partialFrames = 0;
+
+        for (int frame = 4; frame < 16; ++frame)
+        {
+            auto picture = renderOver (rig.analyzer, background, c.scale);
+            const auto from = bed.begin() + frame * slice;
+            const Signal part (from, from + slice);
+            rig.harness.render (part, part, Signal (kick.begin() + frame * slice, kick.begin() + (frame + 1) * slice), {512});
+
+            juce::RectangleList<int> areas;
+            {
+                RepaintRecorder recorder (rig.analyzer);
+                tick (rig.analyzer);
+                areas = recorder.getAreas();
+            }
+
+            ASSERT_FALSE (areas.isEmpty()) << c.name << ", frame " << frame;
+            auto repainted = 0;
+
+            for (const auto& area : areas)
+                repainted += area.getWidth() * area.getHeight();
+
+            partialFrames += repainted < rig.analyzer.getWidth() * rig.analyzer.getHeight() ? 1 : 0;
+
+            repaintAreas (picture, rig.analyzer, areas, background, c.scale);
+            ASSERT_EQ (differingPixels (picture, renderOver (rig.analyzer, background, c.scale)), 0) << c.name << " at " << c.scale << ", frame " << frame;
+        }
+
+        EXPECT_GE (partialFrames, 6) << c.name << ": most new frames leave some rows as they were";
     }
 }
