@@ -9,6 +9,10 @@ namespace Sunderix
 EnvelopeVisualizer::EnvelopeVisualizer()
 {
     gainHistory.fill (1.0f);
+
+    // It paints the window's background beneath its own (all the window has there), so that a
+    // repaint of the strip need not repaint the window behind it.
+    setOpaque (true);
     startTimer (33);
 }
 
@@ -50,16 +54,19 @@ void EnvelopeVisualizer::paint (juce::Graphics& g)
     const auto height = (float) getHeight();
     const auto frame = juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (width - 1.0f, 0.0f), juce::jmax (height - 1.0f, 0.0f));
 
-    g.setColour (Palette::withAlphaByte (Palette::surface, 0x66));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 3.0f);
-    g.setColour (Palette::withAlphaByte (Palette::surfaceRaised, 0x26));
-    g.drawRoundedRectangle (frame, 3.0f, 1.0f);
+    staticLayers.paint (g, getBounds(), [this, frame, width, height] (juce::Graphics& layers)
+                        {
+        layers.fillAll (Palette::background);
+        layers.setColour (Palette::withAlphaByte (Palette::surface, 0x66));
+        layers.fillRoundedRectangle (getLocalBounds().toFloat(), 3.0f);
+        layers.setColour (Palette::withAlphaByte (Palette::surfaceRaised, 0x26));
+        layers.drawRoundedRectangle (frame, 3.0f, 1.0f);
 
-    if (width - 4.0f > 4.0f)
-    {
-        g.setColour (Palette::withAlphaByte (Palette::textSecondary, 0x0F));
-        g.fillRect (4.0f, (float) (int) (height * 0.5f), width - 8.0f, 1.0f);
-    }
+        if (width - 4.0f > 4.0f)
+        {
+            layers.setColour (Palette::withAlphaByte (Palette::textSecondary, 0x0F));
+            layers.fillRect (4.0f, (float) (int) (height * 0.5f), width - 8.0f, 1.0f);
+        } });
 
     if (exchange != nullptr)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displays/StaticLayers.h"
 #include "engine/SpectrumExchange.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,6 +31,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override {}
 
+    /** On by default: the strip's background and frame are painted once per size and pasted
+        under each repaint.
+    */
+    void setCachesStaticLayers (bool shouldCache) { staticLayers.setEnabled (shouldCache); }
+
     const std::array<float, historySize>& getGainHistory() const noexcept { return gainHistory; }
     const std::array<float, historySize>& getLevelHistory() const noexcept { return levelHistory; }
     float getSmoothedGain() const noexcept { return smoothedGain; }
@@ -44,6 +50,7 @@ private:
     float smoothedGain = 1.0f;
     float smoothedLevel = 0.0f;
     juce::Path levelPath, gainPath;
+    StaticLayers staticLayers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeVisualizer)
 };

@@ -322,9 +322,11 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     const auto height = (float) getHeight();
     const auto bounds = getLocalBounds().toFloat();
 
-    g.fillAll (Palette::background);
-    g.setColour (Palette::background);
-    g.fillRoundedRectangle (bounds, 6.0f);
+    staticLayers.paint (g, getBounds(), [bounds] (juce::Graphics& layers)
+                        {
+        layers.fillAll (Palette::background);
+        layers.setColour (Palette::background);
+        layers.fillRoundedRectangle (bounds, 6.0f); });
 
     const auto connected = exchange != nullptr && parameters != nullptr;
     const auto bandMode = connected && inputIndex == 0 ? exchange->inputBandMode[0].load() : BandMode::spectral;

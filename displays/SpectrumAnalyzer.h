@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displays/AnalyzerSpectra.h"
+#include "displays/StaticLayers.h"
 #include "engine/SpectrumExchange.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,6 +73,9 @@ public:
         highPass,
         lowPass
     };
+
+    /** On by default: the background is painted once per size and pasted under each repaint. */
+    void setCachesStaticLayers (bool shouldCache) { staticLayers.setEnabled (shouldCache); }
 
     const AnalyzerSpectra& getSpectra() const noexcept { return spectra; }
     const FilterState& getFilterState() const noexcept { return filters; }
@@ -171,6 +175,7 @@ private:
     Picture shownPicture;
     Curves shownCurves, tickCurves, paintedCurves;
     std::vector<int> rowSpans; // scratch: where the rows a tick repaints start and end
+    StaticLayers staticLayers;
 
     juce::Rectangle<int> hpButton{4, 4, 24, 24}, lpButton, hpLabel, lpLabel;
     int topStripHeight = 40;

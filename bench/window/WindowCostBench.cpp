@@ -142,9 +142,23 @@ double processShare (const Case& c, bool windowOpen)
     layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
     instance.setBusesLayout (layout);
 
-    // The spectral engine (a new instance's), in the case's band mode.
-    if (auto* bandMode = findParameter (instance, "Spectral Mode"))
-        bandMode->setValueNotifyingHost (c.fullscaleBands ? 1.0f : 0.0f);
+    // The case's band mode, as the window's SPECTRAL button sets it, and the engine the window
+    // then keeps in step with it: the spectral one for "Spectral" bands, the envelope for
+    // "Fullscale". Set both here, so that the closed window runs the same engine as the open one.
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"Input 1 Spectral Mode", c.fullscaleBands ? "Fullscale" : "Spectral"},
+                                     {"Spectral Mode", c.fullscaleBands ? "Off" : "On"}})
+    {
+        auto* parameter = findParameter (instance, name);
+
+        if (parameter != nullptr)
+            setParameterText (*parameter, text);
+
+        if (parameter == nullptr || parameter->getCurrentValueAsText() != text)
+        {
+            std::cerr << "sunderix-window-bench: cannot set \"" << name << "\" to " << text << std::endl;
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    }
 
     instance.prepareToPlay (sampleRate, blockSize);
 
@@ -202,7 +216,7 @@ void windowCost (benchmark::State& state, Case c)
 
             if (std::isnan (added.back()))
             {
-                state.SkipWithError ("the built VST3 bundle did not load");
+                state.SkipWithError ("the built VST3 bundle did not load or did not take the case's settings");
                 return;
             }
         }

@@ -332,34 +332,54 @@ TEST (Editor, LettersWithCommandModifiersAreLeftToTheHost)
 // The analyser is opaque: the window skips painting its own background beneath it. Every pixel
 // of the window must be what it is when the window paints beneath it as well, at each size the
 // host or the scale box gives it and at a higher pixel density.
-TEST (Editor, TheOpaqueAnalyserLeavesEveryPixelOfTheWindowAsItWas)
+// The analyser and the envelope strip are opaque, so that their repaints skip the window behind
+// them, and paste their unchanging layers from images painted once per size. The window must
+// look exactly as it does with both displays transparent and every layer painted from scratch:
+// at the host's display densities, after the host resizes it and after the scale box does.
+TEST (Editor, OpaqueDisplaysAndTheirCachedLayersLeaveEveryPixelOfTheWindowAsItWas)
 {
     SunderixTest::ProcessorHarness harness (2);
     harness.prepare (48000.0, 512);
     SunderixAudioProcessorEditor editor (harness.processor);
     auto& analyzer = editor.getSpectrumAnalyzer();
+    auto& envelope = editor.getEnvelopeDisplay();
     ASSERT_TRUE (analyzer.isOpaque());
+    ASSERT_TRUE (envelope.isOpaque());
 
-    // Both spectra, a readout and the filter curves on screen.
+    // Both spectra, a readout, the filter curves and some ducking history on screen.
     setPlain (harness.processor, inputParamID (0, ParameterIDs::bandMode), 0.0f);
     setPlain (harness.processor, inputParamID (0, ParameterIDs::hpEnabled), 1.0f);
     const auto noise = SunderixTest::whiteNoise (6 * 2048, 0.3f, 1);
     harness.render (noise, noise, SunderixTest::whiteNoise (6 * 2048, 0.5f, 2), {512});
 
     for (int tick = 0; tick < 6; ++tick)
+    {
         analyzer.timerCallback();
+        envelope.timerCallback();
+    }
+
+    const auto setAsBefore = [&] (bool before)
+    {
+        analyzer.setOpaque (!before);
+        envelope.setOpaque (!before);
+        analyzer.setCachesStaticLayers (!before);
+        envelope.setCachesStaticLayers (!before);
+    };
 
     const auto expectSamePixels = [&] (const char* what, float density)
     {
-        const auto opaque = SunderixTest::renderComponent (editor, density);
-        analyzer.setOpaque (false);
-        const auto beneath = SunderixTest::renderComponent (editor, density);
-        analyzer.setOpaque (true);
-        EXPECT_EQ (SunderixTest::differingPixels (opaque, beneath), 0) << what << " at density " << density;
+        setAsBefore (true);
+        const auto before = SunderixTest::renderComponent (editor, density);
+        setAsBefore (false);
+
+        // The first paint fills the caches, the second pastes them.
+        for (const auto* paint : {"first", "second"})
+            EXPECT_EQ (SunderixTest::differingPixels (SunderixTest::renderComponent (editor, density), before), 0)
+                << what << ", " << paint << " paint at density " << density;
     };
 
-    expectSamePixels ("as opened", 1.0f);
-    expectSamePixels ("as opened", 1.5f);
+    for (const auto density : {1.0f, 0.75f, 1.5f})
+        expectSamePixels ("as opened", density);
 
     for (const auto& size : {juce::Point<int> (1170, 1110), juce::Point<int> (390, 370)})
     {
