@@ -291,7 +291,14 @@ juce::Rectangle<float> SpectrumAnalyzer::readoutBox (float width, float height) 
 
 juce::String SpectrumAnalyzer::readoutText() const
 {
-    return juce::String (duckingReadoutDb (duckingDisplay), 1) + " dB";
+    // Formatted once per depth: the ticks between frames, and the repaints, reuse the text.
+    if (duckingDisplay != readoutDepth || readout.isEmpty())
+    {
+        readoutDepth = duckingDisplay;
+        readout = juce::String (duckingReadoutDb (duckingDisplay), 1) + " dB";
+    }
+
+    return readout;
 }
 
 bool SpectrumAnalyzer::isReadoutAccented() const noexcept
@@ -335,14 +342,22 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     if (bandMode == BandMode::fullscale && inputOn)
         paintSidechainBar (g, shownPicture.barDepth, width, height);
 
-    // The ticks compute the same heights to find what moved.
-    computeCurves (paintedCurves, isSidechainCurveShown (bandMode, inputOn));
+    // A repaint after a tick draws the heights the tick computed to find what moved; any other
+    // paint computes them the same way.
+    const auto ticked = shownCurves.width == getWidth() && shownCurves.height == getHeight()
+                        && shownPicture.spectraVersion == spectra.getPictureVersion() && shownPicture.filters == filters
+                        && shownPicture.bandMode == bandMode && shownPicture.inputOn == inputOn;
 
-    if (!paintedCurves.sidechain.empty())
-        paintSidechainSpectrum (g, paintedCurves.sidechain, width);
+    if (!ticked)
+        computeCurves (paintedCurves, isSidechainCurveShown (bandMode, inputOn));
 
-    if (!paintedCurves.output.empty())
-        paintOutputSpectrum (g, paintedCurves.output, width, height);
+    const auto& curves = ticked ? shownCurves : paintedCurves;
+
+    if (!curves.sidechain.empty())
+        paintSidechainSpectrum (g, curves.sidechain, width);
+
+    if (!curves.output.empty())
+        paintOutputSpectrum (g, curves.output, width, height);
 
     paintReadout (g, width, height);
 

@@ -173,6 +173,8 @@ private:
     float duckingDisplay = 0.0f;
     FilterState filters;
     Picture shownPicture;
+    mutable float readoutDepth = 0.0f;
+    mutable juce::String readout;
     Curves shownCurves, tickCurves, paintedCurves;
     std::vector<int> rowSpans; // scratch: where the rows a tick repaints start and end
     StaticLayers staticLayers;

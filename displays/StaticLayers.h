@@ -50,7 +50,7 @@ public:
                 paintLayers (layers);
             }
 
-            image = parent.getClippedImage (boundsInParent).createCopy();
+            image = parent.getClippedImage (boundsInParent).createCopy().convertedToFormat (juce::Image::RGB);
             paintedBounds = boundsInParent;
         }
 

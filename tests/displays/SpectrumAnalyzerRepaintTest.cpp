@@ -164,3 +164,28 @@ TEST (SpectrumAnalyzer, ANewFrameRepaintsOnlyTheRowsItsCurvesMovedThroughAndMake
         EXPECT_GE (partialFrames, 6) << c.name << ": most new frames leave some rows as they were";
     }
 }
+
+// A repaint right after a tick draws the curves the tick computed; one that comes when something
+// else has changed since (the input switched off, with no tick yet) must draw what is now true.
+TEST (SpectrumAnalyzer, APaintBetweenTicksDrawsWhatIsTrueNow)
+{
+    AnalyzerRig rig (2);
+    rig.set ("input0_bandMode", 0.0f);
+    rig.feed (whiteNoise (6 * slice, 0.3f, 1), sine (6 * slice, 200.0, 48000.0, 0.5f));
+
+    const auto sidechainStrokePixels = [&rig]
+    {
+        const auto image = renderComponent (rig.analyzer);
+        auto count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += isSidechainStroke (image.getPixelAt (x, y)) ? 1 : 0;
+
+        return count;
+    };
+
+    ASSERT_GT (sidechainStrokePixels(), 100);
+    rig.set ("input0_enabled", 0.0f);
+    EXPECT_EQ (sidechainStrokePixels(), 0);
+}
