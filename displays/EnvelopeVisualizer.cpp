@@ -1,6 +1,7 @@
 #include "displays/EnvelopeVisualizer.h"
 
 #include "controls/Palette.h"
+#include "displays/ReusedStroke.h"
 
 #include <algorithm>
 
@@ -101,9 +102,9 @@ void EnvelopeVisualizer::paint (juce::Graphics& g)
         const juce::PathStrokeType wide (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
         const juce::PathStrokeType line (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
         g.setColour (Palette::withAlphaByte (Palette::accent, 0x26));
-        g.strokePath (gainPath, wide);
+        strokePathReusing (g, strokeOutline, gainPath, wide);
         g.setColour (Palette::accent);
-        g.strokePath (gainPath, line);
+        strokePathReusing (g, strokeOutline, gainPath, line);
 
         // The marker shows the newest value as it is, even outside the strip.
         g.fillEllipse (width - 5.0f, gainToY (smoothedGain, height) - 2.5f, 5.0f, 5.0f);

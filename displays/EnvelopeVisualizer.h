@@ -49,7 +49,7 @@ private:
     std::array<float, historySize> levelHistory{};
     float smoothedGain = 1.0f;
     float smoothedLevel = 0.0f;
-    juce::Path levelPath, gainPath;
+    juce::Path levelPath, gainPath, strokeOutline;
     StaticLayers staticLayers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeVisualizer)

@@ -3,6 +3,7 @@
 #include "controls/FontOptions.h"
 #include "controls/Palette.h"
 #include "displays/FrequencyAxis.h"
+#include "displays/ReusedStroke.h"
 #include "model/ParameterIDs.h"
 #include "model/TransformSize.h"
 
@@ -516,7 +517,7 @@ void SpectrumAnalyzer::paintSidechainSpectrum (juce::Graphics& g, const std::vec
     g.setColour (Palette::withAlphaByte (Palette::accentMuted, 0x40));
     g.fillPath (fillPath);
     g.setColour (Palette::withAlphaByte (Palette::accentMuted, 0xE6));
-    g.strokePath (strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::beveled));
+    strokePathReusing (g, strokeOutline, strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::beveled));
 }
 
 void SpectrumAnalyzer::paintOutputSpectrum (juce::Graphics& g, const std::vector<float>& heights, float width, float height)
@@ -545,7 +546,7 @@ void SpectrumAnalyzer::paintOutputSpectrum (juce::Graphics& g, const std::vector
     g.setColour (Palette::withAlphaByte (Palette::accent, 0x33));
     g.fillPath (fillPath);
     g.setColour (Palette::accent);
-    g.strokePath (strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::beveled));
+    strokePathReusing (g, strokeOutline, strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::beveled));
 }
 
 void SpectrumAnalyzer::paintReadout (juce::Graphics& g, float width, float height) const

@@ -194,7 +194,7 @@ private:
     // Drawing storage kept between repaints so that a repaint does not allocate.
     std::vector<Column> columns;
     float columnsSampleRate = 0.0f;
-    juce::Path fillPath, strokePath;
+    juce::Path fillPath, strokePath, strokeOutline;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)
 };
