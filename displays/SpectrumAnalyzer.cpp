@@ -355,10 +355,10 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     const auto& curves = ticked ? shownCurves : paintedCurves;
 
     if (!curves.sidechain.empty())
-        paintSidechainSpectrum (g, curves.sidechain, width);
+        paintCurve (g, curves.sidechain, width, 0.0f, Palette::withAlphaByte (Palette::accentMuted, 0x40), Palette::withAlphaByte (Palette::accentMuted, 0xE6));
 
     if (!curves.output.empty())
-        paintOutputSpectrum (g, curves.output, width, height);
+        paintCurve (g, curves.output, width, height, Palette::withAlphaByte (Palette::accent, 0x33), Palette::accent);
 
     paintReadout (g, width, height);
 
@@ -491,14 +491,16 @@ void SpectrumAnalyzer::computeCurves (Curves& curves, bool sidechainShown)
     }
 }
 
-void SpectrumAnalyzer::paintSidechainSpectrum (juce::Graphics& g, const std::vector<float>& heights, float width)
+void SpectrumAnalyzer::paintCurve (juce::Graphics& g, const std::vector<float>& heights, float width, float baseline, juce::Colour fill, juce::Colour stroke)
 {
+    // The area between the curve and its baseline (the top for the sidechain, the bottom for the
+    // output) is filled, and the curve stroked over it.
     const auto numColumns = (int) heights.size();
     fillPath.clear();
     strokePath.clear();
     fillPath.preallocateSpace (3 * numColumns + 8);
     strokePath.preallocateSpace (3 * numColumns + 4);
-    fillPath.startNewSubPath (0.0f, 0.0f);
+    fillPath.startNewSubPath (0.0f, baseline);
 
     for (int x = 0; x < numColumns; ++x)
     {
@@ -511,41 +513,12 @@ void SpectrumAnalyzer::paintSidechainSpectrum (juce::Graphics& g, const std::vec
             strokePath.lineTo ((float) x, y);
     }
 
-    fillPath.lineTo (width, 0.0f);
+    fillPath.lineTo (width, baseline);
     fillPath.closeSubPath();
 
-    g.setColour (Palette::withAlphaByte (Palette::accentMuted, 0x40));
+    g.setColour (fill);
     g.fillPath (fillPath);
-    g.setColour (Palette::withAlphaByte (Palette::accentMuted, 0xE6));
-    strokePathReusing (g, strokeOutline, strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::beveled));
-}
-
-void SpectrumAnalyzer::paintOutputSpectrum (juce::Graphics& g, const std::vector<float>& heights, float width, float height)
-{
-    const auto numColumns = (int) heights.size();
-    fillPath.clear();
-    strokePath.clear();
-    fillPath.preallocateSpace (3 * numColumns + 8);
-    strokePath.preallocateSpace (3 * numColumns + 4);
-    fillPath.startNewSubPath (0.0f, height);
-
-    for (int x = 0; x < numColumns; ++x)
-    {
-        const auto y = heights[(size_t) x];
-        fillPath.lineTo ((float) x, y);
-
-        if (x == 0)
-            strokePath.startNewSubPath ((float) x, y);
-        else
-            strokePath.lineTo ((float) x, y);
-    }
-
-    fillPath.lineTo (width, height);
-    fillPath.closeSubPath();
-
-    g.setColour (Palette::withAlphaByte (Palette::accent, 0x33));
-    g.fillPath (fillPath);
-    g.setColour (Palette::accent);
+    g.setColour (stroke);
     strokePathReusing (g, strokeOutline, strokePath, juce::PathStrokeType (1.5f, juce::PathStrokeType::beveled));
 }
 

@@ -154,8 +154,7 @@ private:
     juce::Rectangle<int> barArea (float depth) const noexcept;
 
     void paintSidechainBar (juce::Graphics& g, float depth, float width, float height) const;
-    void paintSidechainSpectrum (juce::Graphics& g, const std::vector<float>& heights, float width);
-    void paintOutputSpectrum (juce::Graphics& g, const std::vector<float>& heights, float width, float height);
+    void paintCurve (juce::Graphics& g, const std::vector<float>& heights, float width, float baseline, juce::Colour fill, juce::Colour stroke);
     void paintReadout (juce::Graphics& g, float width, float height) const;
     void paintFilterCurve (juce::Graphics& g, bool highPass, float frequency, float width, float height);
     void paintFilterButton (juce::Graphics& g, juce::Rectangle<int> bounds, bool highPass, bool enabled) const;

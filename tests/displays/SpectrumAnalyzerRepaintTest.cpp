@@ -13,6 +13,24 @@ void tick (Sunderix::SpectrumAnalyzer& analyzer, int times = 1)
     for (int i = 0; i < times; ++i)
         analyzer.timerCallback();
 }
+
+/** The areas one tick asks to repaint. */
+juce::RectangleList<int> areasOfOneTick (Sunderix::SpectrumAnalyzer& analyzer)
+{
+    RepaintRecorder recorder (analyzer);
+    tick (analyzer);
+    return recorder.getAreas();
+}
+
+int pixelsIn (const juce::RectangleList<int>& areas)
+{
+    auto pixels = 0;
+
+    for (const auto& area : areas)
+        pixels += area.getWidth() * area.getHeight();
+
+    return pixels;
+}
 } // namespace
 
 TEST (SpectrumAnalyzer, RepaintsNothingOnceItsCurvesHaveDecayedAndWholeRowsOnceNewFramesMoveThem)
@@ -82,20 +100,9 @@ TEST (SpectrumAnalyzer, ATickBetweenFramesRepaintsOnlyWhatMovedAndMakesTheSamePi
 
         auto picture = renderOver (rig.analyzer, background, c.scale);
 
-        juce::RectangleList<int> areas;
-        {
-            RepaintRecorder recorder (rig.analyzer);
-            tick (rig.analyzer);
-            areas = recorder.getAreas();
-        }
-
+        const auto areas = areasOfOneTick (rig.analyzer);
         ASSERT_FALSE (areas.isEmpty()) << c.name << ": the tick moved nothing";
-        auto repainted = 0;
-
-        for (const auto& area : areas)
-            repainted += area.getWidth() * area.getHeight();
-
-        EXPECT_LT (repainted, rig.analyzer.getWidth() * rig.analyzer.getHeight() / 2) << c.name << ": " << areas.getBounds().toString();
+        EXPECT_LT (pixelsIn (areas), rig.analyzer.getWidth() * rig.analyzer.getHeight() / 2) << c.name << ": " << areas.getBounds().toString();
 
         repaintAreas (picture, rig.analyzer, areas, background, c.scale);
         EXPECT_EQ (differingPixels (picture, renderOver (rig.analyzer, background, c.scale)), 0) << c.name << " at " << c.scale;
@@ -103,9 +110,9 @@ TEST (SpectrumAnalyzer, ATickBetweenFramesRepaintsOnlyWhatMovedAndMakesTheSamePi
 }
 
 // A new frame moves both curves across the whole width, but each only through the rows between
-// its old and new heights; the analyser repaints those rows, strip by strip, and the picture it
-// leaves must be exactly the one a full paint gives: frame after frame, in both band modes, at
-// every scale and at a width that does not divide into the strips.
+// its old and new heights; the analyser repaints those rows, and the picture it leaves must be
+// exactly the one a full paint gives: frame after frame, in both band modes, at every scale and
+// at widths other than the window's.
 TEST (SpectrumAnalyzer, ANewFrameRepaintsOnlyTheRowsItsCurvesMovedThroughAndMakesTheSamePixelsAsAFullPaint)
 {
     const auto background = Sunderix::Palette::background;
@@ -142,20 +149,9 @@ TEST (SpectrumAnalyzer, ANewFrameRepaintsOnlyTheRowsItsCurvesMovedThroughAndMake
             const Signal part (from, from + slice);
             rig.harness.render (part, part, Signal (kick.begin() + frame * slice, kick.begin() + (frame + 1) * slice), {512});
 
-            juce::RectangleList<int> areas;
-            {
-                RepaintRecorder recorder (rig.analyzer);
-                tick (rig.analyzer);
-                areas = recorder.getAreas();
-            }
-
+            const auto areas = areasOfOneTick (rig.analyzer);
             ASSERT_FALSE (areas.isEmpty()) << c.name << ", frame " << frame;
-            auto repainted = 0;
-
-            for (const auto& area : areas)
-                repainted += area.getWidth() * area.getHeight();
-
-            partialFrames += repainted < rig.analyzer.getWidth() * rig.analyzer.getHeight() ? 1 : 0;
+            partialFrames += pixelsIn (areas) < rig.analyzer.getWidth() * rig.analyzer.getHeight() ? 1 : 0;
 
             repaintAreas (picture, rig.analyzer, areas, background, c.scale);
             ASSERT_EQ (differingPixels (picture, renderOver (rig.analyzer, background, c.scale)), 0) << c.name << " at " << c.scale << ", frame " << frame;
