@@ -21,16 +21,10 @@ public:
     template <typename PaintLayers>
     void paint (juce::Graphics& g, juce::Rectangle<int> boundsInParent, PaintLayers&& paintLayers)
     {
-        if (!enabled || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
-        {
-            paintLayers (g);
-            return;
-        }
-
         if (boundsInParent.isEmpty())
             return;
 
-        if (boundsInParent.getX() < 0 || boundsInParent.getY() < 0)
+        if (!enabled || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || boundsInParent.getX() < 0 || boundsInParent.getY() < 0)
         {
             paintLayers (g);
             return;
@@ -60,14 +54,9 @@ public:
     }
 
     /** Off, every repaint paints the layers from scratch: the reference the cached picture
-        must match.
+        must match. The image is kept, so that turning the cache on again pastes what it held.
     */
-    void setEnabled (bool shouldCache)
-    {
-        enabled = shouldCache;
-        image = {};
-        paintedBounds = {};
-    }
+    void setEnabled (bool shouldCache) noexcept { enabled = shouldCache; }
 
 private:
     juce::Image image;

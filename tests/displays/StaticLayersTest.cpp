@@ -38,8 +38,7 @@ TEST (StaticLayers, TheAnalyserPastesExactlyWhatItWouldPaint)
 
     expectCachedLayersChangeNoPixel (rig.analyzer, "as laid out");
 
-    // A new size paints the layers anew, at the new size.
-    rig.analyzer.setCachesStaticLayers (true);
+    // The cache holds the layers at the old size; a new size paints them anew.
     renderComponent (rig.analyzer);
     rig.analyzer.setSize (549, 244);
     expectCachedLayersChangeNoPixel (rig.analyzer, "after a resize");
@@ -62,7 +61,6 @@ TEST (StaticLayers, TheEnvelopeStripPastesExactlyWhatItWouldPaint)
 
     expectCachedLayersChangeNoPixel (strip, "as laid out");
 
-    strip.setCachesStaticLayers (true);
     renderComponent (strip);
     strip.setSize (366, 65);
     expectCachedLayersChangeNoPixel (strip, "after a resize");
