@@ -33,11 +33,14 @@ bool DisplayAnalysis::collectSpectrum (Ring& fifo, int& fill, const float* sampl
 
         if (fill == analysisSize)
         {
-            window.multiplyWithWindowingTable (fifo.data(), (size_t) analysisSize);
-            fft.performFrequencyOnlyForwardTransform (fifo.data(), true);
+            auto* frame = fft.getSamples();
+            std::copy (fifo.begin(), fifo.end(), frame);
+            window.multiplyWithWindowingTable (frame, (size_t) analysisSize);
+            fft.forward();
+            fft.getMagnitudes (frame);
 
             for (size_t k = 0; k < (size_t) spectrumNumBins; ++k)
-                magnitudes.set (k, fifo[k] * (1.0f / (float) analysisSize));
+                magnitudes.set (k, frame[k] * (1.0f / (float) analysisSize));
 
             completed = true;
             fill = 0;

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/RealFft.h"
 #include "engine/ReductionSlot.h"
 #include "engine/SpectrumExchange.h"
 
@@ -56,7 +57,7 @@ public:
     void setInputIndex (int newIndex) noexcept { inputIndex.store (newIndex); }
 
 private:
-    using Ring = std::array<float, 2 * analysisSize>;
+    using Ring = std::array<float, analysisSize>;
 
     bool collectSpectrum (Ring& fifo, int& fill, const float* samples, int numSamples, SpectrumFrame::Bins& magnitudes) noexcept;
 
@@ -76,7 +77,7 @@ private:
     float sampleRate = 44100.0f;
 
     // Audio thread only: the transform and the collecting rings.
-    juce::dsp::FFT fft{transformOrder};
+    RealFft fft{transformOrder};
     juce::dsp::WindowingFunction<float> window{(size_t) analysisSize, juce::dsp::WindowingFunction<float>::blackmanHarris, true};
     Ring outputFifo{}, sidechainFifo{};
     int outputFifoFill = 0, sidechainFifoFill = 0;

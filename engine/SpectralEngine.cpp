@@ -255,12 +255,12 @@ void SpectralEngine::transformRing (const float* ring, float* destination) noexc
     // Oldest sample first: the ring's write position is the start of the frame, so the frame is
     // the ring's tail followed by its head.
     const auto tail = fftSize - inIndex;
-    juce::FloatVectorOperations::multiply (destination, ring + inIndex, window.data(), tail);
-    juce::FloatVectorOperations::multiply (destination + tail, ring, window.data() + tail, inIndex);
+    auto* frame = fft.getSamples();
+    juce::FloatVectorOperations::multiply (frame, ring + inIndex, window.data(), tail);
+    juce::FloatVectorOperations::multiply (frame + tail, ring, window.data() + tail, inIndex);
 
-    // The real transform reads the first fftSize values and writes numBins complex values.
-    std::fill (destination + fftSize, destination + 2 * numBins, 0.0f);
-    fft.performRealOnlyForwardTransform (destination, true);
+    fft.forward();
+    std::copy (fft.getBins(), fft.getBins() + 2 * numBins, destination);
 }
 
 void SpectralEngine::analyseMain() noexcept
@@ -347,8 +347,9 @@ void SpectralEngine::resynthesise() noexcept
 
     for (size_t c = 0; c < 2; ++c)
     {
-        auto* frame = mainWork[c].data();
-        fft.performRealOnlyInverseTransform (frame);
+        std::copy (mainWork[c].begin(), mainWork[c].end(), fft.getBins());
+        fft.inverse();
+        const auto* frame = fft.getSamples();
 
         // ring += (frame * window) * 2/3, in that order, split where the ring wraps.
         juce::FloatVectorOperations::multiply (synthesisScratch.data(), frame, window.data(), fftSize);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/DelayLine.h"
 #include "engine/DuckingEnvelope.h"
 #include "engine/InputSettings.h"
 #include "engine/MuteWindow.h"
+#include "engine/RealFft.h"
 #include "engine/SidechainConditioner.h"
 #include "engine/SpectralDetector.h"
 #include "model/SpectralShape.h"
@@ -94,12 +95,12 @@ private:
     void resynthesise() noexcept;
     void transformRing (const float* ring, float* destination) noexcept;
 
-    juce::dsp::FFT fft{fftOrder};
+    RealFft fft{fftOrder};
     std::array<float, fftSize> window{};
-    // Transform buffers: a windowed frame goes in, its 1025 bins (re, im interleaved) come out,
-    // and for the main channels the resynthesised frame comes back in the same place.
-    std::array<std::array<float, 2 * fftSize>, 2> mainWork{};
-    std::array<float, 2 * fftSize> sidechainWork{};
+    // Each frame's 1025 bins (re, im interleaved): the main channels' between analysis and
+    // resynthesis, the sidechain's for its magnitudes.
+    std::array<std::array<float, 2 * numBins>, 2> mainWork{};
+    std::array<float, 2 * numBins> sidechainWork{};
     std::array<float, fftSize> synthesisScratch{};
     SpectralDetector detector;
     DelayLine mainDelay;
