@@ -5,7 +5,12 @@
 #include "support/ProcessorInspector.h"
 #include "support/SharedFloats.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <atomic>
+#include <iostream>
+#include <malloc.h>
+#include <mutex>
 #include <thread>
 
 using namespace SunderixTest;
@@ -248,90 +253,204 @@ TEST (PublishedAnalysis, ReleaseClearsWhatReadersSee)
 }
 
 //==============================================================================
-TEST (RealtimeSafety, ProcessBlockNeverAllocatesOrLocksUnderRandomAutomation)
+namespace
 {
-    struct Automated
+/** Stands for the host's wrapper, which listens to the processor: every call must come from the
+    message thread, or from the thread that automates, never as a side effect of a block.
+*/
+struct HostListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { parameterChanges.fetch_add (1); }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        const char* id;
-        float low, high;
-    };
+        if (details.latencyChanged && !juce::MessageManager::getInstance()->isThisTheMessageThread())
+            latencyChangesOffTheMessageThread.fetch_add (1);
+    }
 
-    const Automated automated[] = {
-        {"envelopeMode", 0.0f, 1.0f},
-        {"pumpEnabled", 0.0f, 1.0f},
-        {"outputGain", -12.0f, 12.0f},
-        {"envelopeLengthMs", 10.0f, 1000.0f},
-        {"input0_enabled", 0.0f, 1.0f},
-        {"input0_duckAmount", 0.0f, 100.0f},
-        {"input0_attackTime", 0.0f, 10.0f},
-        {"input0_releaseTime", 10.0f, 2000.0f},
-        {"input0_releaseShape", 0.0f, 5.0f},
-        {"input0_holdTime", 0.0f, 50.0f},
-        {"input0_muteEnabled", 0.0f, 1.0f},
-        {"input0_muteLength", 1.0f, 50.0f},
-        {"input0_bandMode", 0.0f, 1.0f},
-        {"input0_releaseSyncEnabled", 0.0f, 1.0f},
-        {"input0_releaseSyncDivision", 0.0f, 11.0f},
-        {"input0_lookahead", 0.0f, 25.0f},
-        {"input0_hpEnabled", 0.0f, 1.0f},
-        {"input0_hpFreq", 20.0f, 2000.0f},
-        {"input0_hpSlope", 0.0f, 2.0f},
-        {"input0_lpEnabled", 0.0f, 1.0f},
-        {"input0_lpFreq", 20.0f, 20000.0f},
-        {"input0_lpSlope", 0.0f, 2.0f},
-    };
+    std::atomic<int> parameterChanges{0}, latencyChangesOffTheMessageThread{0};
+};
 
+/** What the audio thread saw; read once it has finished. */
+struct GuardedRun
+{
+    int blocks = 0, changes = 0, allocations = 0, frees = 0, blockLocks = 0, automationLocks = 0;
+    int firstFaultyBlock = -1;
+};
+} // namespace
+
+TEST (RealtimeSafety, BlocksOnAnAudioThreadNeverAllocateFreeOrLockUnderAutomationOfEveryParameter)
+{
     ProcessorHarness harness;
     harness.playHead.setTempo (128.0);
-    juce::Random random (42);
-    juce::MidiBuffer midi;
-    auto blocks = 0;
+    HostListener listener;
+    harness.processor.addListener (&listener);
+    const auto& parameters = harness.processor.juce::AudioProcessor::getParameters();
 
     for (const auto sampleRate : {44100.0, 96000.0, 48000.0})
     {
         constexpr int maxBlock = 1024;
         harness.prepare (sampleRate, maxBlock);
-        juce::AudioBuffer<float> buffer (4, maxBlock);
+        GuardedRun run;
 
-        for (int i = 0; i < 1500; ++i)
-        {
-            // The host thread moves parameters between blocks; the block itself must not allocate.
-            if (random.nextInt (4) == 0)
+        // The host's audio thread: automation arrives inside the guarded region, as a wrapper
+        // applies it at the start of the block that carries it.
+        std::thread audioThread (
+            [&]
             {
-                const auto& a = automated[random.nextInt ((int) std::size (automated))];
-                harness.set (a.id, a.low + random.nextFloat() * (a.high - a.low));
-            }
+                juce::Random random ((juce::int64) sampleRate);
+                juce::AudioBuffer<float> buffer (4, maxBlock);
+                juce::MidiBuffer midi;
 
-            const auto n = 1 + random.nextInt (maxBlock);
-            buffer.setSize (4, n, false, false, true);
+                for (int i = 0; i < 1500; ++i)
+                {
+                    const auto n = 1 + random.nextInt (maxBlock);
+                    buffer.setSize (4, n, false, false, true);
 
-            for (int c = 0; c < 4; ++c)
-                for (int s = 0; s < n; ++s)
-                    buffer.setSample (c, s, (random.nextFloat() - 0.5f) * (c < 2 ? 0.5f : (i % 20 < 5 ? 1.0f : 0.0f)));
+                    for (int c = 0; c < 4; ++c)
+                        for (int s = 0; s < n; ++s)
+                            buffer.setSample (c, s, (random.nextFloat() - 0.5f) * (c < 2 ? 0.5f : (i % 20 < 5 ? 1.0f : 0.0f)));
 
-            AllocationGuard guard;
-            harness.processor.processBlock (buffer, midi);
-            ASSERT_EQ (guard.getAllocations(), 0) << "block " << blocks << " at " << sampleRate << " Hz";
-            ASSERT_EQ (guard.getLocks(), 0) << "block " << blocks << " at " << sampleRate << " Hz";
-            ++blocks;
-        }
+                    AllocationGuard guard;
+
+                    if (random.nextInt (5) == 0)
+                    {
+                        auto* parameter = parameters[random.nextInt (parameters.size())];
+                        parameter->setValue (random.nextFloat());
+                        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+                        ++run.changes;
+                    }
+
+                    const auto automationLocks = guard.getLocks();
+                    harness.processor.processBlock (buffer, midi);
+                    const auto blockLocks = guard.getLocks() - automationLocks;
+
+                    run.allocations += guard.getAllocations();
+                    run.frees += guard.getFrees();
+                    run.blockLocks += blockLocks;
+                    run.automationLocks += automationLocks;
+
+                    if (run.firstFaultyBlock < 0 && (guard.getAllocations() > 0 || guard.getFrees() > 0 || blockLocks > 0))
+                        run.firstFaultyBlock = run.blocks;
+
+                    ++run.blocks;
+                }
+            });
+        audioThread.join();
+
+        SCOPED_TRACE (juce::String (sampleRate) + " Hz");
+        EXPECT_EQ (run.blocks, 1500);
+        EXPECT_GT (run.changes, 200);
+        EXPECT_EQ (run.allocations, 0) << "first at block " << run.firstFaultyBlock;
+        EXPECT_EQ (run.frees, 0) << "first at block " << run.firstFaultyBlock;
+        EXPECT_EQ (run.blockLocks, 0) << "first at block " << run.firstFaultyBlock;
+        // JUCE's parameter listeners lock their lists: the host's automation, not the block.
+        std::cout << "[          ] " << sampleRate << " Hz: " << run.changes << " automated changes took "
+                  << run.automationLocks << " locks in JUCE's parameter listeners\n";
     }
 
-    EXPECT_EQ (blocks, 4500);
+    EXPECT_GT (listener.parameterChanges.load(), 600);
+    EXPECT_EQ (listener.latencyChangesOffTheMessageThread.load(), 0);
+    harness.processor.removeListener (&listener);
 }
 
-TEST (RealtimeSafety, TheGuardSeesAnAllocation)
+namespace
 {
-    AllocationGuard guard;
-    static int* volatile escaped = nullptr;
-    escaped = new int[16];
-    delete[] escaped;
-    EXPECT_GE (guard.getAllocations(), 1);
+/** One way to get memory from the C library or C++, and give it back. */
+struct AllocationKind
+{
+    const char* name;
+    void (*allocateAndFree)();
+};
 
-    if (AllocationGuard::seesMallocAndLocks())
+template <typename T>
+T* escape (T* p)
+{
+    static T* volatile escaped;
+    escaped = p;
+    return escaped;
+}
+
+const AllocationKind allocationKinds[] = {
+    {"malloc", []
+     { std::free (escape (std::malloc (64))); }},
+    {"calloc", []
+     { std::free (escape (std::calloc (8, 8))); }},
+    {"new[]", []
+     { delete[] escape (new int[16]); }},
+    {"aligned new", []
+     { ::operator delete (escape (::operator new (64, std::align_val_t (64))), std::align_val_t (64)); }},
+    {"aligned_alloc", []
+     { std::free (escape (aligned_alloc (64, 64))); }},
+    {"posix_memalign",
+     []
+     {
+         void* p = nullptr;
+         if (posix_memalign (&p, 64, 64) == 0)
+             std::free (escape (p));
+     }},
+    {"memalign", []
+     { std::free (escape (memalign (64, 64))); }},
+    {"valloc", []
+     { std::free (escape (valloc (64))); }},
+};
+} // namespace
+
+TEST (RealtimeSafety, TheGuardCountsEachAllocationAndFreeOnceAndSeesLocks)
+{
+    for (const auto& kind : allocationKinds)
+    {
+        AllocationGuard guard;
+        kind.allocateAndFree();
+        EXPECT_EQ (guard.getAllocations(), 1) << kind.name;
+        EXPECT_EQ (guard.getFrees(), 1) << kind.name;
+    }
+
+    {
+        // Another thread's allocation is not this thread's.
+        std::atomic<int> stage{0};
+        std::thread other (
+            [&stage]
+            {
+                while (stage.load() == 0)
+                    std::this_thread::yield();
+
+                delete[] escape (new int[16]);
+                stage.store (2);
+            });
+
+        {
+            AllocationGuard guard;
+            stage.store (1);
+
+            while (stage.load() != 2)
+                std::this_thread::yield();
+
+            EXPECT_EQ (guard.getAllocations(), 0);
+            EXPECT_EQ (guard.getFrees(), 0);
+        }
+
+        other.join();
+    }
+
+    if (AllocationGuard::seesLocks())
     {
         std::mutex mutex;
+        AllocationGuard guard;
         const std::lock_guard<std::mutex> lock (mutex);
-        EXPECT_GE (guard.getLocks(), 1);
+        EXPECT_EQ (guard.getLocks(), 1);
+        ASSERT_EQ (guard.getNumLockedMutexes(), 1);
+        EXPECT_EQ (guard.getLockedMutex (0).mutex, (const void*) &mutex);
     }
+}
+
+TEST (RealtimeSafety, TheGuardCatchesJuceInPlaceTransformWhichTheEnginesThereforeAvoid)
+{
+    juce::dsp::FFT fft (Sunderix::transformOrder);
+    std::vector<float> frame (2 * Sunderix::transformSize, 0.25f);
+    AllocationGuard guard;
+    fft.performRealOnlyForwardTransform (frame.data(), true);
+    // FFTW's buffered solvers behind an in-place real plan take scratch memory on every call.
+    EXPECT_GE (guard.getAllocations(), 1);
+    EXPECT_GE (guard.getFrees(), 1);
 }
