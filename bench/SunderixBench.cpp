@@ -2,6 +2,7 @@
 // avoided, all measured in one run. Run: build/<tree>/bench/sunderix-bench
 
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 
 #include "AllocationCounter.h"
 #include "engine/BiquadSection.h"
@@ -206,8 +207,47 @@ void fullscaleEngineCost (benchmark::State& state)
         [](SunderixAudioProcessor & p) -> auto& { return Sunderix::ProcessorInspector::fullscaleEngine (p); });
 }
 
-/** The transforms the spectral engine cannot avoid per 512 samples: three forward, two inverse. */
+/** The transforms the spectral engine cannot avoid per 512 samples (three forward, two inverse),
+    as the plug-in runs them: out-of-place FFTW plans made with FFTW_ESTIMATE on aligned buffers.
+*/
 void transformFloor (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto& material = materialFor (48000.0);
+    auto* samples = fftwf_alloc_real (2048);
+    auto* bins = fftwf_alloc_complex (1025);
+    auto forward = fftwf_plan_dft_r2c_1d (2048, samples, bins, FFTW_ESTIMATE);
+    auto inverse = fftwf_plan_dft_c2r_1d (2048, bins, samples, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        if (position + 2048 > material.length)
+            position = 0;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            std::copy (material.main.getReadPointer (0, position), material.main.getReadPointer (0, position) + 2048, samples);
+            fftwf_execute (forward);
+        }
+
+        fftwf_execute (inverse);
+        fftwf_execute (inverse);
+        benchmark::DoNotOptimize (samples);
+        position += 512;
+    }
+
+    fftwf_destroy_plan (forward);
+    fftwf_destroy_plan (inverse);
+    fftwf_free (samples);
+    fftwf_free (bins);
+    state.SetItemsProcessed ((int64_t) state.iterations() * 512);
+}
+
+/** The same transforms through juce::dsp::FFT, in place, as the plug-in once ran them: FFTW then
+    picks buffered solvers, which also allocate and free on every call.
+*/
+void juceTransformFloor (benchmark::State& state)
 {
     // As in processBlock: decaying filter states must not fall into denormal arithmetic.
     juce::ScopedNoDenormals noDenormals;
@@ -371,6 +411,7 @@ void printSummary (const CapturingReporter& results, const WorstBlock& worst, co
     { return results.microsecondsPerAudioSecond (name, rate, block); };
 
     const auto floorFft = perSecond ("transform floor");
+    const auto juceFloorFft = perSecond ("JUCE transform floor");
     const auto engineBands = perSecond ("SpectralEngine::process/spectral bands");
     const auto engineFullscale = perSecond ("SpectralEngine::process/spectral fullscale");
     const auto floorBiquad = perSecond ("biquad floor");
@@ -379,14 +420,22 @@ void printSummary (const CapturingReporter& results, const WorstBlock& worst, co
 
     std::printf ("\n## Summary (one run)\n\n");
     std::printf ("| measure | cost per second of audio | ratio | target | met |\n|---|---|---|---|---|\n");
-    std::printf ("| transform floor (3 forward + 2 inverse per 512 samples) | %.0f us | 1.00x | | |\n", floorFft);
+    std::printf ("| transform floor (3 forward + 2 inverse per 512 samples, out of place, aligned) | %.0f us | 1.00x | | |\n", floorFft);
+    std::printf ("| JUCE's in-place transforms (the same 3 + 2) | %.0f us | %.2fx floor | | |\n", juceFloorFft, juceFloorFft / floorFft);
     std::printf ("| SpectralEngine::process, Spectral bands, 6 nodes | %.0f us | %.2fx floor | <= 1.3x | %s |\n", engineBands, engineBands / floorFft, engineBands / floorFft <= 1.3 ? "yes" : "no");
     std::printf ("| SpectralEngine::process, Fullscale band mode | %.0f us | %.2fx floor | <= 1.3x | %s |\n", engineFullscale, engineFullscale / floorFft, engineFullscale / floorFft <= 1.3 ? "yes" : "no");
 
     for (const auto* mode : {"spectral bands", "spectral fullscale"})
     {
         const auto whole = perSecond (std::string ("processBlock/") + mode + "/48000/512");
-        std::printf ("| processBlock, %s (with display spectra) | %.0f us | %.2fx floor | | |\n", mode, whole, whole / floorFft);
+        const auto target = std::string (mode) == "spectral bands";
+        std::printf ("| processBlock, %s (with display spectra) | %.0f us | %.2fx floor, %.2fx JUCE's | %s | %s |\n",
+                     mode,
+                     whole,
+                     whole / floorFft,
+                     whole / juceFloorFft,
+                     target ? "<= 1.5x floor" : "",
+                     target ? (whole / floorFft <= 1.5 ? "yes" : "no") : "");
     }
 
     std::printf ("| biquad floor (8 sections a sample) | %.0f us | 1.00x | | |\n", floorBiquad);
@@ -421,6 +470,7 @@ void printSummary (const CapturingReporter& results, const WorstBlock& worst, co
 void registerBenchmarks()
 {
     benchmark::RegisterBenchmark ("transform floor", transformFloor);
+    benchmark::RegisterBenchmark ("JUCE transform floor", juceTransformFloor);
     benchmark::RegisterBenchmark ("biquad floor", biquadFloor);
     benchmark::RegisterBenchmark ("FullscaleEngine::process/envelope mode", fullscaleEngineCost);
 

@@ -1,5 +1,7 @@
 #include "engine/DisplayAnalysis.h"
 
+#include <algorithm>
+
 namespace Sunderix
 {
 void DisplayAnalysis::prepare (double newSampleRate) noexcept
@@ -26,10 +28,12 @@ bool DisplayAnalysis::collectSpectrum (Ring& fifo, int& fill, const float* sampl
 {
     auto completed = false;
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < numSamples;)
     {
-        if (fill < analysisSize)
-            fifo[(size_t) fill++] = samples[n];
+        const auto count = std::min (numSamples - n, analysisSize - fill);
+        std::copy (samples + n, samples + n + count, fifo.data() + fill);
+        fill += count;
+        n += count;
 
         if (fill == analysisSize)
         {

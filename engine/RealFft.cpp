@@ -1,7 +1,7 @@
 #include "engine/RealFft.h"
 
 #include <algorithm>
-#include <complex>
+#include <cmath>
 #include <mutex>
 #include <new>
 
@@ -77,10 +77,12 @@ void RealFft::inverse() noexcept
 
 void RealFft::getMagnitudes (float* destination) const noexcept
 {
-    const auto* b = reinterpret_cast<const std::complex<float>*> (bins);
+    const auto* b = getBins();
 
+    // The plain formula rather than std::abs, whose overflow-safe hypot costs several times more;
+    // a transform of audio samples is far from overflowing.
     for (int k = 0; k < getNumBins(); ++k)
-        destination[k] = std::abs (b[k]);
+        destination[k] = std::sqrt (b[2 * k] * b[2 * k] + b[2 * k + 1] * b[2 * k + 1]);
 }
 
 } // namespace Sunderix

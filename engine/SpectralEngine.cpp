@@ -48,10 +48,10 @@ void SpectralEngine::reset() noexcept
         ring.fill (0.0f);
 
     sidechainRing.fill (0.0f);
-    for (auto& buffer : mainWork)
-        buffer.fill (0.0f);
 
-    sidechainWork.fill (0.0f);
+    for (auto* transform : {&mainTransforms[0], &mainTransforms[1], &sidechainTransform})
+        std::fill (transform->getBins(), transform->getBins() + 2 * numBins, 0.0f);
+
     broadbandGainRing.fill (1.0f);
     unityGainsWritten = fftSize;
     conditioner.reset();
@@ -250,23 +250,21 @@ void SpectralEngine::runFrame() noexcept
     resynthesise();
 }
 
-void SpectralEngine::transformRing (const float* ring, float* destination) noexcept
+void SpectralEngine::transformRing (const float* ring, RealFft& transform) noexcept
 {
     // Oldest sample first: the ring's write position is the start of the frame, so the frame is
     // the ring's tail followed by its head.
     const auto tail = fftSize - inIndex;
-    auto* frame = fft.getSamples();
+    auto* frame = transform.getSamples();
     juce::FloatVectorOperations::multiply (frame, ring + inIndex, window.data(), tail);
     juce::FloatVectorOperations::multiply (frame + tail, ring, window.data() + tail, inIndex);
-
-    fft.forward();
-    std::copy (fft.getBins(), fft.getBins() + 2 * numBins, destination);
+    transform.forward();
 }
 
 void SpectralEngine::analyseMain() noexcept
 {
     for (size_t c = 0; c < 2; ++c)
-        transformRing (inputRing[c].data(), mainWork[c].data());
+        transformRing (inputRing[c].data(), mainTransforms[c]);
 }
 
 void SpectralEngine::analyseSidechain() noexcept
@@ -281,12 +279,13 @@ void SpectralEngine::analyseSidechain() noexcept
     }
     else
     {
-        transformRing (sidechainRing.data(), sidechainWork.data());
+        transformRing (sidechainRing.data(), sidechainTransform);
+        const auto* bins = sidechainTransform.getBins();
 
         for (size_t k = 0; k < (size_t) numBins; ++k)
         {
-            const auto re = sidechainWork[2 * k];
-            const auto im = sidechainWork[2 * k + 1];
+            const auto re = bins[2 * k];
+            const auto im = bins[2 * k + 1];
             sidechainMagnitudes[k] = std::sqrt (re * re + im * im);
         }
     }
@@ -326,8 +325,9 @@ void SpectralEngine::applyBinGains() noexcept
         g = std::clamp (g, 0.0f, 1.0f);
         const auto bin = (size_t) k;
 
-        for (auto& spectrum : mainWork)
+        for (auto& transform : mainTransforms)
         {
+            auto* spectrum = transform.getBins();
             spectrum[2 * bin] *= g;
             spectrum[2 * bin + 1] *= g;
         }
@@ -347,9 +347,8 @@ void SpectralEngine::resynthesise() noexcept
 
     for (size_t c = 0; c < 2; ++c)
     {
-        std::copy (mainWork[c].begin(), mainWork[c].end(), fft.getBins());
-        fft.inverse();
-        const auto* frame = fft.getSamples();
+        mainTransforms[c].inverse();
+        const auto* frame = mainTransforms[c].getSamples();
 
         // ring += (frame * window) * 2/3, in that order, split where the ring wraps.
         juce::FloatVectorOperations::multiply (synthesisScratch.data(), frame, window.data(), fftSize);

@@ -93,14 +93,13 @@ private:
     void analyseSidechain() noexcept;
     void applyBinGains() noexcept;
     void resynthesise() noexcept;
-    void transformRing (const float* ring, float* destination) noexcept;
+    void transformRing (const float* ring, RealFft& transform) noexcept;
 
-    RealFft fft{fftOrder};
+    // One transform per signal, so that each frame's bins stay in its transform's own buffer:
+    // the main channels' from analysis through the bin gains to resynthesis.
+    std::array<RealFft, 2> mainTransforms{{RealFft{fftOrder}, RealFft{fftOrder}}};
+    RealFft sidechainTransform{fftOrder};
     std::array<float, fftSize> window{};
-    // Each frame's 1025 bins (re, im interleaved): the main channels' between analysis and
-    // resynthesis, the sidechain's for its magnitudes.
-    std::array<std::array<float, 2 * numBins>, 2> mainWork{};
-    std::array<float, 2 * numBins> sidechainWork{};
     std::array<float, fftSize> synthesisScratch{};
     SpectralDetector detector;
     DelayLine mainDelay;
