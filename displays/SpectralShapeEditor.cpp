@@ -45,9 +45,25 @@ void SpectralShapeEditor::setShapeActive (bool on)
         return;
 
     active = on;
-    setInterceptsMouseClicks (on, false);
+    updateInteraction();
+}
 
-    if (!on)
+void SpectralShapeEditor::setShapeDimmed (bool shouldBeDimmed)
+{
+    if (shouldBeDimmed == dimmed)
+        return;
+
+    dimmed = shouldBeDimmed;
+    setAlpha (dimmed ? 0.5f : 1.0f);
+    updateInteraction();
+}
+
+void SpectralShapeEditor::updateInteraction()
+{
+    const auto interactive = active && !dimmed;
+    setInterceptsMouseClicks (interactive, false);
+
+    if (!interactive)
     {
         // A drag cut off by deactivation must not resume without a new press.
         hoveredNode = -1;
@@ -141,7 +157,7 @@ bool SpectralShapeEditor::widthHandleHit (float x, float y, const ShapePoint& po
 
 bool SpectralShapeEditor::hitTest (int, int y)
 {
-    return active && y >= (int) ((float) getHeight() * 0.5f);
+    return active && !dimmed && y >= (int) ((float) getHeight() * 0.5f);
 }
 
 //==============================================================================

@@ -31,9 +31,15 @@ public:
 
     /** Shows the overlay and takes clicks in the lower half exactly while on. */
     void setShapeActive (bool on);
+
+    /** While dimmed the nodes show faintly and take no clicks (envelope mode, where the spectral
+        engine they shape does not run).
+    */
+    void setShapeDimmed (bool dimmed);
     void setInputIndex (int newIndex);
 
     bool hitTest (int x, int y) override;
+    bool isShapeDimmed() const noexcept { return dimmed; }
     void paint (juce::Graphics& g) override;
     void resized() override {}
     void mouseMove (const juce::MouseEvent& e) override;
@@ -56,6 +62,7 @@ public:
     /** The nearest node strictly closer than radius (the earlier one on a tie), or -1. */
     int nodeAt (float x, float y, float radius) const noexcept;
     /** Whether a point is on a node's width bar, its handles included, but not on the node itself. */
+    void updateInteraction();
     bool widthHandleHit (float x, float y, const ShapePoint& point, float tolerance) const noexcept;
 
     bool isShapeActive() const noexcept { return active; }
@@ -79,6 +86,7 @@ private:
 
     int inputIndex = 0;
     bool active = true;
+    bool dimmed = false;
     int activeNode = -1;
     bool draggingNode = false;
     bool draggingWidth = false;

@@ -72,6 +72,13 @@ EditorLayout computeEditorLayout (int width, int height) noexcept
     const auto buttonWidth = juce::jmin (rowRight - buttonX, k (75));
     layout.spectralButton = {buttonX, rowY + k (12), buttonWidth, nonNegative (rowHeight - 2 * k (12))};
 
+    // The envelope mode switch follows the SPECTRAL button in its size, and its note takes what is
+    // left before the scale box; neither moves anything else.
+    const auto envelopeX = juce::jmin (rowRight, layout.spectralButton.getRight() + k (8));
+    layout.envelopeButton = layout.spectralButton.withX (envelopeX).withWidth (juce::jmin (rowRight - envelopeX, k (75)));
+    const auto noteX = juce::jmin (rowRight, layout.envelopeButton.getRight() + k (10));
+    layout.envelopeNote = layout.spectralButton.withX (noteX).withWidth (nonNegative (rowRight - k (10) - noteX));
+
     // The two header knobs share the knob area, each above its caption strip.
     const auto captionHeight = juce::jmin (rowHeight, k (14));
     const auto knobSide = k (38);

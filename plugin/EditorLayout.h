@@ -15,6 +15,9 @@ struct EditorLayout
     int scaleChoiceId = 1; // the scale box item matching the scale: 1 "100%", 2 "75%", 3 "50%"
 
     juce::Rectangle<int> title, spectralButton, scaleBox;
+    // In the header's free space, between the SPECTRAL button and the scale box: the envelope mode
+    // switch, and the note it shows while on.
+    juce::Rectangle<int> envelopeButton, envelopeNote;
     juce::Rectangle<int> lookaheadKnob, lookaheadLabel, outputKnob, outputLabel;
     juce::Rectangle<int> analyser, envelope, panel, sidechainNode, meter;
 };

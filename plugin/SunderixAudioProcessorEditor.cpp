@@ -23,6 +23,7 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     , audioProcessor (p)
     , inputEnabledValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::enabled)))
     , bandModeValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::bandMode)))
+    , envelopeModeValue (p.getParameters().getRawParameterValue (ParameterIDs::envelopeMode))
     , parameterPanel (p.getParameters(), [&p]
                       { return p.isHostTempoValid(); })
 {
@@ -40,13 +41,22 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     addAndMakeVisible (titleLabel);
 
     spectralButton.setToggleable (true);
-    spectralButton.setColour (juce::TextButton::buttonColourId, Palette::withAlphaByte (Palette::surface, 0x1F));
-    spectralButton.setColour (juce::TextButton::buttonOnColourId, Palette::withAlphaByte (Palette::accent, 0x2E));
-    spectralButton.setColour (juce::TextButton::textColourOffId, Palette::withAlphaByte (Palette::textSecondary, 0xB2));
-    spectralButton.setColour (juce::TextButton::textColourOnId, Palette::withAlphaByte (Palette::accent, 0xD9));
+    setupHeaderToggle (spectralButton);
     spectralButton.setTooltip ("Spectral Mode: When ON, ducking is frequency-dependent - only frequencies present in the sidechain are ducked. "
                                "When OFF, full broadband ducking is applied. Adds ~46ms latency.");
     addAndMakeVisible (spectralButton);
+
+    setupHeaderToggle (envelopeButton);
+    envelopeButton.setTooltip ("Envelope Mode: When ON, a broadband envelope ducks sample by sample, without the spectral engine's "
+                               "transform and its ~46ms latency; SPECTRAL and the shape's nodes then have no effect. The lookahead still applies.");
+    addAndMakeVisible (envelopeButton);
+
+    envelopeNote.setText ("No transform latency", juce::dontSendNotification);
+    envelopeNote.setJustificationType (juce::Justification::centredLeft);
+    envelopeNote.setFont (FontOptions (9.0f));
+    envelopeNote.setColour (juce::Label::textColourId, Palette::withAlphaByte (Palette::accent, 0xB2));
+    envelopeNote.setInterceptsMouseClicks (false, false);
+    addChildComponent (envelopeNote);
 
     setupKnob (lookaheadKnob, lookaheadLabel, lookaheadCaption);
     lookaheadKnob.setTooltip ("Lookahead: Pre-delay for the sidechain input. Higher values preserve transients better but add latency (0-25ms).");
@@ -84,6 +94,19 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     {
         if (auto* bandMode = audioProcessor.getParameters().getParameter (inputParamID (inputIndex, ParameterIDs::bandMode)))
             bandMode->setValueNotifyingHost (bandMode->getValue() < 0.5f ? 1.0f : 0.0f);
+    };
+
+    // A switch the host records as one gesture, like a knob's drag.
+    envelopeButton.onClick = [this]
+    {
+        if (auto* envelopeMode = audioProcessor.getParameters().getParameter (ParameterIDs::envelopeMode))
+        {
+            envelopeMode->beginChangeGesture();
+            envelopeMode->setValueNotifyingHost (envelopeMode->getValue() < 0.5f ? 1.0f : 0.0f);
+            envelopeMode->endChangeGesture();
+        }
+
+        updateEnvelopeState();
     };
 
     updateSpectralState();
@@ -130,6 +153,7 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
 
     sidechainNode.setEnabled (isInputEnabled());
     sidechainNode.repaint();
+    updateEnvelopeState();
 
     startTimer (timerIntervalMs);
     tooltipWindow.setOpaque (false);
@@ -151,6 +175,15 @@ SunderixAudioProcessorEditor::~SunderixAudioProcessorEditor()
 }
 
 //==============================================================================
+void SunderixAudioProcessorEditor::setupHeaderToggle (juce::TextButton& button)
+{
+    button.setToggleable (true);
+    button.setColour (juce::TextButton::buttonColourId, Palette::withAlphaByte (Palette::surface, 0x1F));
+    button.setColour (juce::TextButton::buttonOnColourId, Palette::withAlphaByte (Palette::accent, 0x2E));
+    button.setColour (juce::TextButton::textColourOffId, Palette::withAlphaByte (Palette::textSecondary, 0xB2));
+    button.setColour (juce::TextButton::textColourOnId, Palette::withAlphaByte (Palette::accent, 0xD9));
+}
+
 void SunderixAudioProcessorEditor::setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& caption)
 {
     slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
@@ -179,6 +212,11 @@ bool SunderixAudioProcessorEditor::isSpectralBandMode() const noexcept
     return read (bandModeValue) < 0.5f;
 }
 
+bool SunderixAudioProcessorEditor::isEnvelopeMode() const noexcept
+{
+    return read (envelopeModeValue) > 0.5f;
+}
+
 //==============================================================================
 void SunderixAudioProcessorEditor::pushShapeToProcessor (int index)
 {
@@ -203,6 +241,16 @@ void SunderixAudioProcessorEditor::reloadShapeFromEngine()
 void SunderixAudioProcessorEditor::updateSpectralState()
 {
     spectralButton.setToggleState (isSpectralBandMode(), juce::dontSendNotification);
+}
+
+void SunderixAudioProcessorEditor::updateEnvelopeState()
+{
+    const auto on = isEnvelopeMode();
+    envelopeButton.setToggleState (on, juce::dontSendNotification);
+    // JUCE's own disabled look dims the button and lets no click through.
+    spectralButton.setEnabled (!on);
+    shapeEditor.setShapeDimmed (on);
+    envelopeNote.setVisible (on);
 }
 
 void SunderixAudioProcessorEditor::showOverlayMessage (const juce::String& text)
@@ -239,6 +287,7 @@ void SunderixAudioProcessorEditor::timerCallback()
     sidechainNode.setLevel (enabled ? audioProcessor.getLatestReduction().inputDuckingDepth : 0.0f);
 
     updateSpectralState();
+    updateEnvelopeState();
 
     const auto spectral = isSpectralBandMode();
 
@@ -357,15 +406,18 @@ void SunderixAudioProcessorEditor::resized()
     uiScaleBox.setSelectedId (layout.scaleChoiceId, juce::dontSendNotification);
 
     titleLabel.setBounds (layout.title);
+    const auto captionFont = FontOptions (9.0f * uiScale).toFont();
     const auto titleFont = FontOptions (16.0f * uiScale).bold().toFont();
 
     if (titleLabel.getFont() != titleFont)
         titleLabel.setFont (titleFont);
 
     spectralButton.setBounds (layout.spectralButton);
+    envelopeButton.setBounds (layout.envelopeButton);
+    envelopeNote.setBounds (layout.envelopeNote);
+    envelopeNote.setFont (captionFont);
     uiScaleBox.setBounds (layout.scaleBox);
 
-    const auto captionFont = FontOptions (9.0f * uiScale).toFont();
     lookaheadKnob.setBounds (layout.lookaheadKnob);
     lookaheadLabel.setBounds (layout.lookaheadLabel);
     lookaheadLabel.setFont (captionFont);

@@ -42,6 +42,12 @@ public:
     /** Lights the SPECTRAL button while the input's band mode is "Spectral". */
     void updateSpectralState();
 
+    /** Lights the ENVELOPE button while envelope mode is on, and then dims the controls that act
+        on the spectral engine only (the SPECTRAL button and the shape's nodes) and shows the note
+        that the transform's latency is gone.
+    */
+    void updateEnvelopeState();
+
     /** Shows a message box over the window for 90 ticks of the timer. */
     void showOverlayMessage (const juce::String& text);
 
@@ -56,6 +62,8 @@ public:
     // The children, for the window's tests and the renderer's snapshot.
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
     juce::TextButton& getSpectralButton() noexcept { return spectralButton; }
+    juce::TextButton& getEnvelopeButton() noexcept { return envelopeButton; }
+    juce::Label& getEnvelopeNote() noexcept { return envelopeNote; }
     juce::Slider& getLookaheadKnob() noexcept { return lookaheadKnob; }
     juce::Slider& getOutputKnob() noexcept { return outputKnob; }
     juce::Label& getLookaheadLabel() noexcept { return lookaheadLabel; }
@@ -81,18 +89,21 @@ public:
     void sliderDragEnded (juce::Slider* slider) override;
 
 private:
+    void setupHeaderToggle (juce::TextButton& button);
     void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& caption);
     void updateKnobCaption (juce::Slider& slider);
     void reloadShapeFromEngine();
     static float read (const std::atomic<float>* value) noexcept;
     bool isInputEnabled() const noexcept;
     bool isSpectralBandMode() const noexcept;
+    bool isEnvelopeMode() const noexcept;
 
     SunderixAudioProcessor& audioProcessor;
 
-    // The two values the timer reads on every tick, looked up once.
+    // The values the timer reads on every tick, looked up once.
     const std::atomic<float>* inputEnabledValue;
     const std::atomic<float>* bandModeValue;
+    const std::atomic<float>* envelopeModeValue;
     SunderixLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow{this, 500};
     juce::String typedKeys;
@@ -100,6 +111,8 @@ private:
     int overlayTicks = 0;
     juce::Label titleLabel;
     juce::TextButton spectralButton{"SPECTRAL"};
+    juce::TextButton envelopeButton{"ENVELOPE"};
+    juce::Label envelopeNote;
     juce::Slider lookaheadKnob, outputKnob;
     juce::Label lookaheadLabel, outputLabel;
     juce::ComboBox uiScaleBox;

@@ -391,3 +391,103 @@ TEST (Editor, OpaqueDisplaysAndTheirCachedLayersLeaveEveryPixelOfTheWindowAsItWa
     ASSERT_EQ (editor.getWidth(), 585);
     expectSamePixels ("after the scale box", 1.0f);
 }
+
+TEST (Editor, TheEnvelopeSwitchSitsInTheHeadersFreeSpaceAtEveryScale)
+{
+    for (const auto width : {390, 585, 780, 1170})
+    {
+        const auto layout = computeEditorLayout (width, width * editorBaseHeight / editorBaseWidth);
+        SCOPED_TRACE (width);
+        EXPECT_EQ (layout.envelopeButton.getY(), layout.spectralButton.getY());
+        EXPECT_EQ (layout.envelopeButton.getHeight(), layout.spectralButton.getHeight());
+        EXPECT_EQ (layout.envelopeButton.getWidth(), layout.spectralButton.getWidth());
+        EXPECT_GT (layout.envelopeNote.getWidth(), layout.envelopeButton.getWidth()) << "room for the note";
+
+        for (const auto& other : {layout.title, layout.spectralButton, layout.scaleBox, layout.lookaheadKnob, layout.outputKnob, layout.analyser})
+        {
+            EXPECT_FALSE (layout.envelopeButton.intersects (other)) << other.toString();
+            EXPECT_FALSE (layout.envelopeNote.intersects (other)) << other.toString();
+        }
+    }
+}
+
+TEST (Editor, EnvelopeModeDimsTheSpectralControlsAndNotesTheLatencyAndOffLeavesEveryOtherPixelAsItWas)
+{
+    SunderixAudioProcessor processor;
+    SunderixAudioProcessorEditor editor (processor);
+    auto& button = editor.getEnvelopeButton();
+    auto& shapeEditor = editor.getShapeEditor();
+    const auto nodeArea = [&]
+    { return juce::Point<int> (shapeEditor.getWidth() / 2, shapeEditor.getHeight() * 3 / 4); };
+
+    // Gestures mark a switch the host records.
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
+        int begun = 0, ended = 0;
+    } gestures;
+    auto* envelopeMode = processor.getParameters().getParameter (ParameterIDs::envelopeMode);
+    envelopeMode->addListener (&gestures);
+
+    // The spectral band mode, so that the shape's nodes are live to begin with.
+    editor.getSpectralButton().onClick();
+    editor.timerCallback();
+
+    for (const auto width : {390, 780, 1170})
+    {
+        editor.setSize (width, width * editorBaseHeight / editorBaseWidth);
+        SCOPED_TRACE (width);
+        const auto off = SunderixTest::renderComponent (editor);
+        ASSERT_TRUE (button.isVisible());
+        EXPECT_TRUE (shapeEditor.hitTest (nodeArea().x, nodeArea().y));
+
+        // Without the switch the window is exactly as it was before it existed.
+        button.setVisible (false);
+        const auto withoutSwitch = SunderixTest::renderComponent (editor);
+        button.setVisible (true);
+        auto differing = 0;
+
+        for (int y = 0; y < off.getHeight(); ++y)
+            for (int x = 0; x < off.getWidth(); ++x)
+                if (!button.getBounds().contains (x, y) && off.getPixelAt (x, y) != withoutSwitch.getPixelAt (x, y))
+                    ++differing;
+
+        EXPECT_EQ (differing, 0) << "pixels outside the switch";
+
+        SunderixTest::click (button, button.getLocalBounds().getCentre().toFloat());
+        EXPECT_GT (processor.getParameters().getRawParameterValue (ParameterIDs::envelopeMode)->load(), 0.5f);
+        EXPECT_TRUE (button.getToggleState());
+        EXPECT_FALSE (editor.getSpectralButton().isEnabled());
+        EXPECT_TRUE (shapeEditor.isShapeDimmed());
+        EXPECT_FALSE (shapeEditor.hitTest (nodeArea().x, nodeArea().y)) << "the nodes take no clicks";
+        ASSERT_TRUE (editor.getEnvelopeNote().isVisible());
+        EXPECT_EQ (editor.getEnvelopeNote().getText(), "No transform latency");
+
+        const auto on = SunderixTest::renderComponent (editor);
+        EXPECT_GT (SunderixTest::differingPixels (on, off), 0);
+        const auto note = editor.getEnvelopeNote().getBounds();
+        EXPECT_NE (SunderixTest::strongestInk (on, note, off.getPixelAt (note.getX(), note.getY()).getARGB()), 0u) << "the note is drawn";
+
+        // A click on the dimmed SPECTRAL button changes nothing.
+        const auto bandMode = processor.getParameters().getRawParameterValue (bandModeId)->load();
+        SunderixTest::click (editor.getSpectralButton(), editor.getSpectralButton().getLocalBounds().getCentre().toFloat());
+        EXPECT_EQ (processor.getParameters().getRawParameterValue (bandModeId)->load(), bandMode);
+
+        SunderixTest::click (button, button.getLocalBounds().getCentre().toFloat());
+        EXPECT_LT (processor.getParameters().getRawParameterValue (ParameterIDs::envelopeMode)->load(), 0.5f);
+        button.setState (juce::Button::buttonNormal); // the synthesised click leaves the pointer over it
+        EXPECT_EQ (SunderixTest::differingPixels (SunderixTest::renderComponent (editor), off), 0) << "off again";
+        EXPECT_TRUE (shapeEditor.hitTest (nodeArea().x, nodeArea().y));
+    }
+
+    EXPECT_EQ (gestures.begun, 6);
+    EXPECT_EQ (gestures.ended, 6);
+
+    // Automation, a preset or a restore reach the window on its next tick.
+    setPlain (processor, ParameterIDs::envelopeMode, 1.0f);
+    editor.timerCallback();
+    EXPECT_TRUE (button.getToggleState());
+    EXPECT_FALSE (editor.getSpectralButton().isEnabled());
+    envelopeMode->removeListener (&gestures);
+}
