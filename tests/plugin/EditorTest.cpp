@@ -392,6 +392,23 @@ TEST (Editor, OpaqueDisplaysAndTheirCachedLayersLeaveEveryPixelOfTheWindowAsItWa
     expectSamePixels ("after the scale box", 1.0f);
 }
 
+namespace
+{
+/** Keeps a picture of the window for a person to look at, where SUNDERIX_CAPTURE_DIR names a folder. */
+void saveCapture (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("SUNDERIX_CAPTURE_DIR", {});
+
+    if (folder.isEmpty())
+        return;
+
+    juce::File file (juce::File (folder).getChildFile (name + ".png"));
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+} // namespace
+
 TEST (Editor, TheEnvelopeSwitchSitsInTheHeadersFreeSpaceAtEveryScale)
 {
     for (const auto width : {390, 585, 780, 1170})
@@ -466,6 +483,8 @@ TEST (Editor, EnvelopeModeDimsTheSpectralControlsAndNotesTheLatencyAndOffLeavesE
 
         const auto on = SunderixTest::renderComponent (editor);
         EXPECT_GT (SunderixTest::differingPixels (on, off), 0);
+        saveCapture (on, "envelope-on-" + juce::String (width));
+        saveCapture (off, "envelope-off-" + juce::String (width));
         const auto note = editor.getEnvelopeNote().getBounds();
         EXPECT_NE (SunderixTest::strongestInk (on, note, off.getPixelAt (note.getX(), note.getY()).getARGB()), 0u) << "the note is drawn";
 

@@ -384,3 +384,96 @@ TEST_F (HostedWindow, AFactoryPresetLoadedByTheHostShowsInTheOpenWindow)
     { return c.getRed() > 60 && c.getRed() < 130 && c.getBlue() > 150 && c.getBlue() - c.getRed() > 50; };
     EXPECT_GT (countPixels (after, {nodeX - 6, layout.analyser.getBottom() - 6, 13, 6}, isNodeBlue), 5);
 }
+
+namespace
+{
+/** Plays messages until the condition holds or two seconds have passed; says whether it holds. */
+bool pumpUntil (std::function<bool()> condition)
+{
+    for (int i = 0; i < 40 && !condition(); ++i)
+        pumpMessages (50);
+
+    return condition();
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+
+    auto count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return count;
+}
+
+/** Moves the X pointer out of the window, so that nothing in it shows a hover. */
+bool movePointerAway()
+{
+    juce::ChildProcess xdotool;
+    return xdotool.start (juce::StringArray{"xdotool", "mousemove", "1", "1"}) && xdotool.waitForProcessToFinish (5000) && xdotool.getExitCode() == 0;
+}
+} // namespace
+
+TEST_F (HostedWindow, TheEnvelopeSwitchSetsTheModeMovesTheLatencyAndDimsSpectralAndOffRestoresTheHeader)
+{
+    auto editor = openWindow();
+    ASSERT_NE (editor, nullptr);
+    auto& instance = **plugin;
+    auto* envelopeMode = findParameter (instance, "Envelope Mode");
+    ASSERT_NE (envelopeMode, nullptr);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return instance.getLatencySamples() == 2048; }))
+        << "the spectral engine's latency at first";
+
+    const auto layout = Sunderix::computeEditorLayout (editor->getWidth(), editor->getHeight());
+    const juce::Rectangle<int> header{0, 0, editor->getWidth(), layout.analyser.getY()};
+    ASSERT_TRUE (movePointerAway());
+    pumpMessages (400);
+    const auto before = captureWindow (*editor, "envelope-before").getClippedImage (header);
+    ASSERT_TRUE (before.isValid());
+    EXPECT_EQ (countPixels (before, layout.envelopeButton, isAccentCyan), 0) << "off by default";
+
+    const auto clickSwitch = [&]
+    { return clickAt (editor->localPointToGlobal (layout.envelopeButton.getCentre())); };
+
+    ASSERT_TRUE (clickSwitch());
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return envelopeMode->getValue() > 0.5f; }))
+        << "the click sets the parameter";
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return instance.getLatencySamples() == 0; }))
+        << "no transform latency: " << instance.getLatencySamples();
+    ASSERT_TRUE (movePointerAway());
+    pumpMessages (400);
+
+    const auto on = captureWindow (*editor, "envelope-on").getClippedImage (header);
+    EXPECT_GT (countPixels (on, layout.envelopeButton, isAccentCyan), 10) << "the switch lights";
+    EXPECT_GT (countPixels (on, layout.envelopeNote, isAccentCyan), 5) << "the note shows";
+    EXPECT_GT (differingPixels (on.getClippedImage (layout.spectralButton), before.getClippedImage (layout.spectralButton)), 20)
+        << "SPECTRAL is dimmed";
+
+    ASSERT_TRUE (clickSwitch());
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return envelopeMode->getValue() < 0.5f; }));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return instance.getLatencySamples() == 2048; }));
+    ASSERT_TRUE (movePointerAway());
+    pumpMessages (400);
+    EXPECT_EQ (differingPixels (captureWindow (*editor, "envelope-off-again").getClippedImage (header), before), 0)
+        << "off again, the header is as it was";
+
+    // A factory preset that turns envelope mode on, loaded by the host while the window is open.
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (juce::File (SUNDERIX_VSTPRESET_DIR).getChildFile ("Podcast Voice-Over Duck.vstpreset").loadFileAsData (preset));
+    ASSERT_TRUE (Sunderix::HostedComponentState::setVstPreset (instance, preset));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return envelopeMode->getValue() > 0.5f; }));
+    pumpMessages (400);
+    const auto podcast = captureWindow (*editor, "envelope-preset").getClippedImage (header);
+    EXPECT_GT (countPixels (podcast, layout.envelopeButton, isAccentCyan), 10) << "the preset's envelope mode shows";
+    EXPECT_GT (countPixels (podcast, layout.envelopeNote, isAccentCyan), 5);
+}
