@@ -68,9 +68,14 @@ void RealFft::forward() noexcept
     fftwf_execute (forwardPlan);
 }
 
-void RealFft::inverse() noexcept
+void RealFft::inverseUnscaled() noexcept
 {
     fftwf_execute (inversePlan);
+}
+
+void RealFft::inverse() noexcept
+{
+    inverseUnscaled();
     // A power of two: multiplying by its reciprocal is exact division.
     juce::FloatVectorOperations::multiply (samples, 1.0f / (float) size, size);
 }

@@ -46,6 +46,9 @@ public:
     /** Bins to samples, divided by the length; the bins are overwritten. */
     void inverse() noexcept;
 
+    /** Bins to samples without the division, for a caller that folds it into a gain of its own. */
+    void inverseUnscaled() noexcept;
+
     /** Writes the magnitude of each bin into the first getNumBins() values of destination. */
     void getMagnitudes (float* destination) const noexcept;
 

@@ -125,15 +125,4 @@ void SpectralDetector::update (int row, const float* magnitudes, float attackMs,
         rowReduction[j] = remaining * releaseStart[r][j];
 }
 
-float SpectralDetector::getGain (int bin, bool inputEnabled, float duckAmount) const noexcept
-{
-    if (!inputEnabled || bin < 0 || bin >= numBins)
-        return 1.0f;
-
-    // One factor per enabled input row; a single row exists.
-    const auto v = reduction[0][(size_t) bin];
-    const auto factor = (duckAmount >= 0.99f && v >= 0.99f) ? 0.0f : 1.0f - v * duckAmount;
-    return std::clamp (factor, 0.0f, 1.0f);
-}
-
 } // namespace Sunderix

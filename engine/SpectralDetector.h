@@ -3,6 +3,7 @@
 #include "model/ParameterChoices.h"
 #include "model/TransformSize.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -30,7 +31,16 @@ public:
     void update (int row, const float* magnitudes, float attackMs, float releaseMs, float holdMs, ReleaseShape releaseShape) noexcept;
 
     /** The bin's gain for one enabled input of the given depth (0..1); 1 while disabled. */
-    float getGain (int bin, bool inputEnabled, float duckAmount) const noexcept;
+    float getGain (int bin, bool inputEnabled, float duckAmount) const noexcept
+    {
+        if (!inputEnabled || bin < 0 || bin >= numBins)
+            return 1.0f;
+
+        // One factor per enabled input row; a single row exists.
+        const auto v = reduction[0][(size_t) bin];
+        const auto factor = (duckAmount >= 0.99f && v >= 0.99f) ? 0.0f : 1.0f - v * duckAmount;
+        return std::clamp (factor, 0.0f, 1.0f);
+    }
 
     float getActivity (int row, int bin) const noexcept { return activity[(std::size_t) row][(std::size_t) bin]; }
     float getReduction (int row, int bin) const noexcept { return reduction[(std::size_t) row][(std::size_t) bin]; }

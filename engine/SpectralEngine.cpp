@@ -16,7 +16,13 @@ constexpr float overlapAddScale = 2.0f / 3.0f;
 SpectralEngine::SpectralEngine()
 {
     for (size_t i = 0; i < window.size(); ++i)
-        window[i] = (float) ((1.0 - std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / fftSize)) / 2.0);
+    {
+        const auto hann = (1.0 - std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / fftSize)) / 2.0;
+        window[i] = (float) hann;
+        // The resynthesised frame is windowed again and overlap-added with the 2/3 that makes
+        // unity gain exact; the inverse transform's division by the length joins them here.
+        synthesisWindow[i] = (float) (hann * overlapAddScale / fftSize);
+    }
 
     broadbandGainRing.fill (1.0f);
 }
@@ -347,14 +353,13 @@ void SpectralEngine::resynthesise() noexcept
 
     for (size_t c = 0; c < 2; ++c)
     {
-        mainTransforms[c].inverse();
+        mainTransforms[c].inverseUnscaled();
         const auto* frame = mainTransforms[c].getSamples();
 
-        // ring += (frame * window) * 2/3, in that order, split where the ring wraps.
-        juce::FloatVectorOperations::multiply (synthesisScratch.data(), frame, window.data(), fftSize);
+        // ring += frame * synthesis window, split where the ring wraps.
         auto* ring = outputRing[c].data();
-        juce::FloatVectorOperations::addWithMultiply (ring + outWriteIndex, synthesisScratch.data(), overlapAddScale, first);
-        juce::FloatVectorOperations::addWithMultiply (ring, synthesisScratch.data() + first, overlapAddScale, fftSize - first);
+        juce::FloatVectorOperations::addWithMultiply (ring + outWriteIndex, frame, synthesisWindow.data(), first);
+        juce::FloatVectorOperations::addWithMultiply (ring, frame + first, synthesisWindow.data() + first, fftSize - first);
     }
 
     outWriteIndex = (outWriteIndex + hopSize) % outputRingSize;

@@ -99,8 +99,7 @@ private:
     // the main channels' from analysis through the bin gains to resynthesis.
     std::array<RealFft, 2> mainTransforms{{RealFft{fftOrder}, RealFft{fftOrder}}};
     RealFft sidechainTransform{fftOrder};
-    std::array<float, fftSize> window{};
-    std::array<float, fftSize> synthesisScratch{};
+    std::array<float, fftSize> window{}, synthesisWindow{};
     SpectralDetector detector;
     DelayLine mainDelay;
     float appliedLookaheadMs = 0.0f;

@@ -2,7 +2,10 @@
 #include "model/StoredNames.h"
 #include "plugin/SunderixAudioProcessorEditor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Sunderix
 {
@@ -65,6 +68,21 @@ bool followSettings (InputSettings& current, const InputSettings& latest) noexce
 /** A host's bad sample must not poison the transform rings, filters and envelopes for ever. */
 void replaceNonFiniteSamples (float* samples, int numSamples) noexcept
 {
+    // Almost every block is clean, so a scan the compiler vectorises comes first: a float is
+    // infinite or NaN exactly when all its exponent bits are set.
+    constexpr std::uint32_t exponentBits = 0x7f800000u;
+    std::uint32_t largestExponent = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        largestExponent = std::max (largestExponent, bits & exponentBits);
+    }
+
+    if (largestExponent != exponentBits)
+        return;
+
     for (int i = 0; i < numSamples; ++i)
         if (!std::isfinite (samples[i]))
             samples[i] = 0.0f;
