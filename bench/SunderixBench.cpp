@@ -2,9 +2,9 @@
 // avoided, all measured in one run. Run: build/<tree>/bench/sunderix-bench
 
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include "AllocationCounter.h"
+#include "TransformFloor.h"
 #include "engine/BiquadSection.h"
 #include "engine/SidechainConditioner.h"
 #include "plugin/SunderixAudioProcessor.h"
@@ -207,41 +207,11 @@ void fullscaleEngineCost (benchmark::State& state)
         [](SunderixAudioProcessor & p) -> auto& { return Sunderix::ProcessorInspector::fullscaleEngine (p); });
 }
 
-/** The transforms the spectral engine cannot avoid per 512 samples (three forward, two inverse),
-    as the plug-in runs them: out-of-place FFTW plans made with FFTW_ESTIMATE on aligned buffers.
-*/
+/** The transforms the spectral engine cannot avoid, as it runs them (see TransformFloor.h). */
 void transformFloor (benchmark::State& state)
 {
-    juce::ScopedNoDenormals noDenormals;
     const auto& material = materialFor (48000.0);
-    auto* samples = fftwf_alloc_real (2048);
-    auto* bins = fftwf_alloc_complex (1025);
-    auto forward = fftwf_plan_dft_r2c_1d (2048, samples, bins, FFTW_ESTIMATE);
-    auto inverse = fftwf_plan_dft_c2r_1d (2048, bins, samples, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        if (position + 2048 > material.length)
-            position = 0;
-
-        for (int i = 0; i < 3; ++i)
-        {
-            std::copy (material.main.getReadPointer (0, position), material.main.getReadPointer (0, position) + 2048, samples);
-            fftwf_execute (forward);
-        }
-
-        fftwf_execute (inverse);
-        fftwf_execute (inverse);
-        benchmark::DoNotOptimize (samples);
-        position += 512;
-    }
-
-    fftwf_destroy_plan (forward);
-    fftwf_destroy_plan (inverse);
-    fftwf_free (samples);
-    fftwf_free (bins);
-    state.SetItemsProcessed ((int64_t) state.iterations() * 512);
+    SunderixBench::runTransformFloor (state, material.main.getReadPointer (0), material.length);
 }
 
 /** The same transforms through juce::dsp::FFT, in place, as the plug-in once ran them: FFTW then
