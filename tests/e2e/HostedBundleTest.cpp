@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "model/ParameterTable.h"
 #include "presets/PresetBank.h"
 #include "support/SilentBlock.h"
 
@@ -49,6 +50,8 @@ const ExpectedParameter expectedParameters[] = {
 };
 
 constexpr int numParameters = (int) std::size (expectedParameters);
+static_assert (numParameters == Sunderix::numParameters,
+               "HostedBundleTest.cpp: expectedParameters needs one row, in host order, per row of the parameter table");
 
 class HostedBundle : public ::testing::TestWithParam<Format>
 {

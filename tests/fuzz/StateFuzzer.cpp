@@ -70,7 +70,7 @@ std::string violationsOf (const ObservableState& state, SunderixAudioProcessor& 
 {
     std::ostringstream out;
 
-    if (state.parameters.size() != 28)
+    if (state.parameters.size() != (size_t) Sunderix::numParameters)
         out << state.parameters.size() << " parameters\n";
 
     for (const auto& parameter : state.parameters)

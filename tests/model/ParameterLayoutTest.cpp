@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/ParameterIDs.h"
+#include "model/ParameterTable.h"
 #include "plugin/SunderixAudioProcessor.h"
 
 namespace
@@ -44,6 +45,9 @@ const ExpectedParameter expectedParameters[] = {
     {"input0_lpFreq", "Input 1 LP Freq", 10000.0f, "Hz"},
     {"input0_lpSlope", "Input 1 LP Slope", 0.0f, ""},
 };
+
+static_assert (std::size (expectedParameters) == (size_t) Sunderix::numParameters,
+               "ParameterLayoutTest.cpp: expectedParameters needs one row, in host order, per row of the parameter table");
 
 struct FloatRange
 {

@@ -9,8 +9,10 @@
 #include <cstring>
 
 // The committed files in tests/fixtures are the bytes earlier builds saved. They are the
-// reference for the format: a build must read them as they were meant and write them again
-// byte for byte. They are only ever rewritten on purpose, with SUNDERIX_REGENERATE_FIXTURES=1.
+// reference for the format: a build must read them as they were meant and, when it has the same
+// parameters, write them again byte for byte. They are never rewritten: a build with a new
+// parameter set adds its own files beside them (SUNDERIX_REGENERATE_FIXTURES=1 writes the ones
+// missing), and the older files go on proving that old projects restore.
 
 namespace Sunderix
 {
@@ -19,10 +21,13 @@ TEST (SessionStateFixtures, RegenerateOnlyWhenAskedTo)
     const auto* regenerate = std::getenv ("SUNDERIX_REGENERATE_FIXTURES");
 
     if (regenerate == nullptr || std::strcmp (regenerate, "1") != 0)
-        GTEST_SKIP() << "the committed fixtures are the reference; set SUNDERIX_REGENERATE_FIXTURES=1 to rewrite them";
+        GTEST_SKIP() << "the committed fixtures are the reference; SUNDERIX_REGENERATE_FIXTURES=1 adds those missing for today's parameters";
 
     for (const auto& fixture : SessionFixture::all())
     {
+        if (fixture.file().existsAsFile())
+            continue;
+
         // Built in a processor that was never prepared, as a host saves a project it has
         // not played yet.
         SunderixAudioProcessor processor;
@@ -42,7 +47,9 @@ TEST (SessionStateFixtures, RestoreAsSavedAndSaveAgainByteForByte)
     {
         SCOPED_TRACE (fixture.fileName);
         const auto committed = readBlock (fixture.file());
-        ASSERT_GT (committed.getSize(), 9u) << fixture.file().getFullPathName() << " is missing";
+        ASSERT_GT (committed.getSize(), 9u) << fixture.file().getFullPathName() << " is missing: no session is saved yet with today's "
+                                            << numParameters << " parameters. Run this test with SUNDERIX_REGENERATE_FIXTURES=1, which "
+                                            << "adds it beside the older sessions, and commit it.";
 
         SunderixAudioProcessor processor;
         processor.setStateInformation (committed.getData(), (int) committed.getSize());
@@ -52,6 +59,46 @@ TEST (SessionStateFixtures, RestoreAsSavedAndSaveAgainByteForByte)
         processor.getStateInformation (saved);
         EXPECT_TRUE (saved == committed) << "saved again:\n"
                                          << juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    }
+}
+
+TEST (SessionStateFixtures, SessionsSavedWithEarlierParameterSetsRestoreWithNewParametersAtTheirDefaults)
+{
+    for (const auto& fixture : SessionFixture::all())
+    {
+        for (const auto& file : fixture.olderFiles())
+        {
+            SCOPED_TRACE (file.getFileName());
+            const auto committed = readBlock (file);
+            const auto savedIds = savedParameterIds (committed);
+            ASSERT_FALSE (savedIds.isEmpty());
+
+            SunderixAudioProcessor processor;
+            restore (processor, committed);
+            fixture.expectHeldBy (processor, &savedIds);
+        }
+    }
+
+    // Today's sessions as a build before one of the parameters would have saved them: without it.
+    for (const auto& fixture : SessionFixture::all())
+    {
+        SCOPED_TRACE (fixture.fileName);
+        SunderixAudioProcessor source;
+        fixture.applyTo (source);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (save (source).getData(), (int) save (source).getSize());
+        ASSERT_NE (xml, nullptr);
+        auto* last = xml->getChildByAttribute ("id", parameterTable().back().parameterID());
+        ASSERT_NE (last, nullptr);
+        xml->removeChildElement (last, true);
+        juce::MemoryBlock older;
+        juce::AudioProcessor::copyXmlToBinary (*xml, older);
+
+        const auto savedIds = savedParameterIds (older);
+        ASSERT_EQ (savedIds.size(), numParameters - 1);
+        SunderixAudioProcessor processor;
+        fixture.applyTo (processor); // the parameter the session lacks must not keep a value from before
+        restore (processor, older);
+        fixture.expectHeldBy (processor, &savedIds);
     }
 }
 

@@ -130,7 +130,7 @@ void SessionFixture::applyTo (SunderixAudioProcessor& processor) const
     processor.setSidechainLabel (label);
 }
 
-void SessionFixture::expectHeldBy (SunderixAudioProcessor& processor) const
+void SessionFixture::expectHeldBy (SunderixAudioProcessor& processor, const juce::StringArray* savedIds) const
 {
     const auto state = ObservableState::capture (processor);
     ASSERT_EQ (state.parameters.size(), (size_t) numParameters);
@@ -142,7 +142,7 @@ void SessionFixture::expectHeldBy (SunderixAudioProcessor& processor) const
         auto expected = ranged->convertFrom0to1 (ranged->getDefaultValue());
 
         for (const auto& [id, value] : parameterValues)
-            if (parameter.id == id)
+            if (parameter.id == id && (savedIds == nullptr || savedIds->contains (id)))
                 expected = value;
 
         // Values on a 0.1 grid come back within float rounding of the decimal.
@@ -187,9 +187,29 @@ juce::ValueTree SessionFixture::storedEnvelope() const
     return stored;
 }
 
-juce::File SessionFixture::file() const
+namespace
 {
-    return juce::File (SUNDERIX_FIXTURE_DIR).getChildFile (fileName);
+// The sessions the first release saved, with its 28 parameters.
+constexpr int firstReleaseParameterCount = 28;
+} // namespace
+
+juce::File SessionFixture::fileFor (int parameterCount) const
+{
+    const juce::String name (fileName);
+    const auto stem = name.upToLastOccurrenceOf (".state", false, false);
+    return juce::File (SUNDERIX_FIXTURE_DIR)
+        .getChildFile (parameterCount == firstReleaseParameterCount ? name : stem + "-" + juce::String (parameterCount) + "-parameters.state");
+}
+
+juce::Array<juce::File> SessionFixture::olderFiles() const
+{
+    juce::Array<juce::File> files;
+
+    for (int count = firstReleaseParameterCount; count < numParameters; ++count)
+        if (fileFor (count).existsAsFile())
+            files.add (fileFor (count));
+
+    return files;
 }
 
 const std::vector<SessionFixture>& SessionFixture::all()
@@ -222,5 +242,16 @@ juce::MemoryBlock save (SunderixAudioProcessor& processor)
 void restore (SunderixAudioProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::StringArray savedParameterIds (const juce::MemoryBlock& block)
+{
+    juce::StringArray ids;
+
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
+        for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+            ids.add (child->getStringAttribute ("id"));
+
+    return ids;
 }
 } // namespace Sunderix

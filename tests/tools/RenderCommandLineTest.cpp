@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model/ParameterTable.h"
+
 #include "tools/ToolTestSupport.h"
 
 #include <functional>
@@ -224,7 +226,7 @@ TEST_F (RenderCommandLine, JsonSummaryHasEveryField)
 
     auto* parameters = summary["parameters"].getDynamicObject();
     ASSERT_NE (parameters, nullptr);
-    EXPECT_EQ (parameters->getProperties().size(), 28);
+    EXPECT_EQ (parameters->getProperties().size(), Sunderix::numParameters) << "one entry per row of the parameter table";
 
     for (auto* id : {"outputGain", "spectralMode", "envelopeLengthMs", "input0_duckAmount", "input0_lookahead", "input0_lpSlope"})
         EXPECT_TRUE (parameters->hasProperty (id)) << id;
