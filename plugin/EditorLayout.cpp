@@ -132,7 +132,10 @@ juce::Rectangle<int> versionTextBounds (int width, int height, float scale)
 {
     const auto font = FontOptions (9.0f * scale).toFont();
     const auto textWidth = font.getStringWidthFloat (versionText());
-    return {(int) ((float) width - textWidth - 12.0f * scale), (int) ((float) height - 16.0f * scale), (int) (textWidth + 4.0f), 14};
+    // The footer's meter takes the bottom-right corner; the text ends just left of it.
+    const auto right = computeEditorLayout (width, height).meter.getX() - (int) (8.0f * scale);
+    const auto boxWidth = (int) (textWidth + 4.0f);
+    return {right - boxWidth, (int) ((float) height - 16.0f * scale), boxWidth, 14};
 }
 
 void paintEditorBackground (juce::Graphics& g, int width, int height, float scale)

@@ -43,7 +43,7 @@ void paintEditorBackground (juce::Graphics& g, int width, int height, float scal
 */
 void paintOverlayMessage (juce::Graphics& g, int width, int height, float scale, const juce::String& overlayMessage, int overlayTicks);
 
-/** The box the version text is drawn in, right-aligned in the bottom-right corner. */
+/** The box the version text is drawn in, right-aligned at the bottom, just left of the meter. */
 juce::Rectangle<int> versionTextBounds (int width, int height, float scale);
 
 /** The version text shown in the window's corner. */

@@ -136,7 +136,7 @@ TEST (EditorPainting, TheMessageBoxHoldsThenFadesOverItsLastThirtyTicks)
     }
 }
 
-TEST (EditorPainting, TheVersionTextSitsInAFourteenPixelBoxInTheCornerAtEveryScale)
+TEST (EditorPainting, TheVersionTextSitsInAFourteenPixelBoxLeftOfTheMeterAtEveryScale)
 {
     EXPECT_EQ (versionText(), "Sunderix v1.0.0");
 
@@ -147,7 +147,10 @@ TEST (EditorPainting, TheVersionTextSitsInAFourteenPixelBoxInTheCornerAtEverySca
         const auto box = versionTextBounds (width, height, scale);
         EXPECT_EQ (box.getHeight(), 14) << scale;
         EXPECT_EQ (box.getY(), (int) ((float) height - 16.0f * scale)) << scale;
-        EXPECT_LE (box.getRight(), width) << scale;
+        const auto layout = computeEditorLayout (width, height);
+        EXPECT_LE (box.getRight(), layout.meter.getX()) << scale << ": the meter covers the text";
+        EXPECT_GE (box.getRight(), layout.meter.getX() - (int) (10.0f * scale)) << scale << ": the text ends beside the meter";
+        EXPECT_FALSE (box.intersects (layout.sidechainNode)) << scale;
 
         // Some of the text's grey reaches the pixels of its box, and nothing outside the box.
         const auto image = paintBackground (width, height, scale, {}, 0);
