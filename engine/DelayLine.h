@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DefaultSampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -41,7 +43,7 @@ private:
     std::vector<int> writePositions;
     int delaySamples = 0;
     int size = 0;
-    double sampleRate = 44100.0;
+    double sampleRate = defaultSampleRate;
 };
 
 /** The per-block lookahead update of both engines: the main signal is delayed by the lookahead

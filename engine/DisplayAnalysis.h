@@ -5,6 +5,7 @@
 #include "engine/RealFft.h"
 #include "engine/ReductionSlot.h"
 #include "engine/SpectrumExchange.h"
+#include "model/DefaultSampleRate.h"
 
 #include <array>
 #include <atomic>
@@ -74,7 +75,7 @@ private:
     std::atomic<int> inputIndex{0};
 
     // Set by prepare while no block runs, then read by the audio thread.
-    float sampleRate = 44100.0f;
+    float sampleRate = (float) defaultSampleRate;
 
     // Audio thread only: the transform and the collecting rings.
     RealFft fft{transformOrder};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DefaultSampleRate.h"
 #include "model/ParameterChoices.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ private:
     void recover() noexcept;
 
     bool enabled = false;
-    double sampleRate = 44100.0;
+    double sampleRate = defaultSampleRate;
     float duckAmount = 1.0f;
     float attackMs = 0.0f, releaseMs = 100.0f, holdMs = 0.0f;
     ReleaseShape releaseShape = ReleaseShape::exponential;

@@ -7,6 +7,7 @@
 #include "engine/InputSettings.h"
 #include "engine/MuteWindow.h"
 #include "engine/SidechainConditioner.h"
+#include "model/DefaultSampleRate.h"
 #include "model/GainEnvelope.h"
 
 #include <array>
@@ -64,7 +65,7 @@ private:
     InputSettings settings;
     float outputGain = 1.0f;
     bool pumpEnabled = false;
-    double sampleRate = 44100.0;
+    double sampleRate = defaultSampleRate;
     float maxReductionRaw = 0.0f, maxReduction = 0.0f;
     MuteWindow mute{MuteWindow::Variant::fullscale};
     SidechainConditioner conditioner;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DefaultSampleRate.h"
+
 namespace Sunderix
 {
 /** Silences the main signal briefly at each new sidechain onset, on top of the ducking, to
@@ -66,7 +68,7 @@ private:
     void advanceMute() noexcept;
 
     Variant variant;
-    double sampleRate = 44100.0;
+    double sampleRate = defaultSampleRate;
 
     bool enabled = false;
     int lengthSamples = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BiquadSection.h"
+#include "model/DefaultSampleRate.h"
 #include "model/ParameterChoices.h"
 
 #include <array>
@@ -94,6 +95,6 @@ private:
     float dcCoef = 0.995f;
     float preLevel = 0.0f, postLevel = 0.0f;
     float levelDecay = 0.999f;
-    double sampleRate = 44100.0;
+    double sampleRate = defaultSampleRate;
 };
 } // namespace Sunderix

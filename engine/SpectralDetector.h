@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DefaultSampleRate.h"
 #include "model/ParameterChoices.h"
 #include "model/TransformSize.h"
 
@@ -20,7 +21,7 @@ class SpectralDetector
 public:
     static constexpr int numBins = transformNumBins;
     static constexpr int numRows = 1;
-    static constexpr int hopSize = 512;
+    static constexpr int hopSize = transformHopSize;
 
     void prepare (double newSampleRate) noexcept;
 
@@ -56,8 +57,8 @@ public:
 private:
     using BinArray = std::array<float, numBins>;
 
-    double sampleRate = 44100.0;
-    float frameRate = 44100.0f / (float) hopSize;
+    double sampleRate = defaultSampleRate;
+    float frameRate = (float) (defaultSampleRate / hopSize);
 
     std::array<BinArray, numRows> activity{}, reduction{}, releaseStart{};
     std::array<bool, numRows> active{}, releasing{};

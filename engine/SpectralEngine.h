@@ -9,6 +9,7 @@
 #include "engine/RealFft.h"
 #include "engine/SidechainConditioner.h"
 #include "engine/SpectralDetector.h"
+#include "model/DefaultSampleRate.h"
 #include "model/SpectralShape.h"
 #include "model/TransformSize.h"
 
@@ -32,9 +33,9 @@ class SpectralEngine
 {
 public:
     static constexpr int fftOrder = transformOrder;
-    static constexpr int fftSize = 1 << fftOrder;
-    static constexpr int numBins = fftSize / 2 + 1;
-    static constexpr int hopSize = 512;
+    static constexpr int fftSize = transformSize;
+    static constexpr int numBins = transformNumBins;
+    static constexpr int hopSize = transformHopSize;
     static constexpr int outputRingSize = 2 * fftSize;
 
     using Settings = InputSettings;
@@ -104,7 +105,7 @@ private:
     DelayLine mainDelay;
     float appliedLookaheadMs = 0.0f;
     bool prepared = false;
-    double sampleRate = 44100.0;
+    double sampleRate = defaultSampleRate;
     float outputGain = 1.0f;
 
     std::array<std::array<float, fftSize>, 2> inputRing{};

@@ -12,7 +12,7 @@ namespace Sunderix
 inline constexpr int shapeFftSize = transformSize;
 
 /** Number of bins of a shapeFftSize-point real transform: shapeFftSize / 2 + 1. */
-inline constexpr int shapeNumBins = shapeFftSize / 2 + 1;
+inline constexpr int shapeNumBins = transformNumBins;
 
 /** The most nodes a spectral shape holds. */
 inline constexpr int maxShapePoints = 6;

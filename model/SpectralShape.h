@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DefaultSampleRate.h"
 #include "model/ShapePoint.h"
 #include "model/ShapeWeightTable.h"
 #include "model/StoredNames.h"
@@ -28,7 +29,7 @@ public:
     /** Element type of the stored form, also used by the session to find it. */
     static inline const juce::Identifier storedType{StoredNames::spectralShape};
 
-    /** An empty, neutral shape for 44100 Hz. */
+    /** An empty, neutral shape for the default rate. */
     SpectralShape() = default;
 
     /** Sets the sample rate the bins are computed for, removes every node and makes both
@@ -101,7 +102,7 @@ private:
     std::array<ShapePoint, maxShapePoints> points{};
     int numPoints = 0;
     ShapeWeightTable table;
-    double sampleRate = 44100.0;
+    double sampleRate = defaultSampleRate;
     int fftSize = shapeFftSize;
     int numBins = shapeNumBins;
 };

@@ -10,4 +10,7 @@ inline constexpr int transformOrder = 11;
 inline constexpr int transformSize = 1 << transformOrder;
 inline constexpr int transformNumBins = transformSize / 2 + 1;
 
+/** The samples between two frames of the spectral engine's transform: 75 % overlap. */
+inline constexpr int transformHopSize = transformSize / 4;
+
 } // namespace Sunderix

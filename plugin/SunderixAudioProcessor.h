@@ -6,6 +6,7 @@
 #include "engine/FullscaleEngine.h"
 #include "engine/InputSettings.h"
 #include "engine/SpectralEngine.h"
+#include "model/DefaultSampleRate.h"
 #include "model/ParameterTable.h"
 #include "model/ShapeWeightTable.h"
 
@@ -127,7 +128,7 @@ private:
     bool spectralActive = false;
     InputSettings inputSettings;
     float lastOutputGainDb = 0.0f;
-    double currentSampleRate = 44100.0;
+    double currentSampleRate = defaultSampleRate;
 
     // A restore stores them, the audio thread takes them before its next block (exchange).
     std::atomic<bool> spectralResetPending{false};

@@ -2,6 +2,7 @@
 
 #include "controls/FontOptions.h"
 #include "controls/Palette.h"
+#include "model/DefaultSampleRate.h"
 #include "model/ParameterIDs.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/SunderixAudioProcessor.h"
@@ -232,7 +233,7 @@ void SunderixAudioProcessorEditor::reloadShapeFromEngine()
 {
     auto& shape = editorShapes[(size_t) inputIndex];
     const auto sampleRate = audioProcessor.getSampleRate();
-    shapeSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    shapeSampleRate = sampleRate > 0.0 ? sampleRate : defaultSampleRate;
     shape.prepare (shapeSampleRate);
     shape.fromValueTree (audioProcessor.getSpectralShape().toValueTree());
     pushShapeToProcessor (inputIndex);

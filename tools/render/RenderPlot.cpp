@@ -1,25 +1,13 @@
 #include "render/RenderPlot.h"
 
+#include "controls/Palette.h"
+
 #include <cmath>
 
 namespace Sunderix
 {
 namespace
 {
-/** The editor's palette (the look and feel's colour table), so that a plot looks like the plug-in. */
-namespace PlotPalette
-{
-const juce::Colour background{0xFF0A0A0C};
-const juce::Colour surface{0xFF1A1C20};
-const juce::Colour surfaceRaised{0xFF252830};
-const juce::Colour accent{0xFF00D4FF};
-const juce::Colour accentMuted{0xFF60A0C0};
-const juce::Colour textPrimary{0xFFF0F2F4};
-const juce::Colour textSecondary{0xFF707580};
-const juce::Colour meterLight{0xFF00D4FF};
-const juce::Colour meterHeavy{0xFFFF80B0};
-} // namespace PlotPalette
-
 constexpr int marginLeft = 64;
 constexpr int marginRight = 20;
 constexpr int marginTop = 48;
@@ -77,9 +65,9 @@ float reductionRange (float peakDb)
 
 void drawPanelFrame (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    g.setColour (PlotPalette::surface);
+    g.setColour (Palette::surface);
     g.fillRect (area);
-    g.setColour (PlotPalette::textSecondary.withAlpha (0.5f));
+    g.setColour (Palette::textSecondary.withAlpha (0.5f));
     g.drawRect (area, 1.0f);
 }
 
@@ -90,7 +78,7 @@ void drawLegendEntry (juce::Graphics& g, float& x, float y, juce::Colour colour,
     x += 24.0f;
     const auto font = makeFont (fontHeight, false);
     g.setFont (font);
-    g.setColour (PlotPalette::textPrimary);
+    g.setColour (Palette::textPrimary);
     const auto textWidth = (float) font.getStringWidth (text);
     g.drawText (text, juce::Rectangle<float> (x, y, textWidth + 2.0f, fontHeight + 2.0f), juce::Justification::centredLeft);
     x += textWidth + 18.0f;
@@ -106,7 +94,7 @@ juce::Image RenderPlot::draw (const LevelTrace& trace, double sampleRate, float 
 {
     juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    g.fillAll (PlotPalette::background);
+    g.fillAll (Palette::background);
 
     const auto smallFont = 11.0f;
     const auto inner = juce::Rectangle<float> ((float) marginLeft, (float) marginTop, (float) (width - marginLeft - marginRight), (float) (height - marginTop - marginBottom));
@@ -115,19 +103,19 @@ juce::Image RenderPlot::draw (const LevelTrace& trace, double sampleRate, float 
     const auto reductionArea = inner.withTrimmedTop (levelHeight + (float) panelGap);
 
     // Title, subtitle and legend.
-    g.setColour (PlotPalette::textPrimary);
+    g.setColour (Palette::textPrimary);
     g.setFont (makeFont (14.0f, true));
     g.drawText (captions.title, juce::Rectangle<float> (12.0f, 6.0f, (float) width - 24.0f, 18.0f), juce::Justification::centredLeft, true);
-    g.setColour (PlotPalette::textSecondary);
+    g.setColour (Palette::textSecondary);
     g.setFont (makeFont (smallFont, false));
     g.drawText (captions.subtitle, juce::Rectangle<float> (12.0f, 25.0f, (float) width * 0.5f, 14.0f), juce::Justification::centredLeft, true);
 
     {
         auto x = (float) width * 0.5f;
-        drawLegendEntry (g, x, 25.0f, PlotPalette::accentMuted, "Main in", smallFont);
-        drawLegendEntry (g, x, 25.0f, PlotPalette::accent, "Output", smallFont);
-        drawLegendEntry (g, x, 25.0f, PlotPalette::textPrimary.withAlpha (0.55f), "Sidechain", smallFont);
-        drawLegendEntry (g, x, 25.0f, PlotPalette::meterHeavy, "Gain reduction", smallFont);
+        drawLegendEntry (g, x, 25.0f, Palette::accentMuted, "Main in", smallFont);
+        drawLegendEntry (g, x, 25.0f, Palette::accent, "Output", smallFont);
+        drawLegendEntry (g, x, 25.0f, Palette::textPrimary.withAlpha (0.55f), "Sidechain", smallFont);
+        drawLegendEntry (g, x, 25.0f, Palette::meterHeavy, "Gain reduction", smallFont);
     }
 
     drawPanelFrame (g, levelArea);
@@ -153,9 +141,9 @@ juce::Image RenderPlot::draw (const LevelTrace& trace, double sampleRate, float 
     for (auto db = levelTopDb; db >= levelBottomDb; db -= 12.0f)
     {
         const auto y = yOfLevel (db);
-        g.setColour (PlotPalette::surfaceRaised);
+        g.setColour (Palette::surfaceRaised);
         g.drawHorizontalLine ((int) y, levelArea.getX(), levelArea.getRight());
-        g.setColour (PlotPalette::textSecondary);
+        g.setColour (Palette::textSecondary);
         g.drawText (juce::String ((int) db), juce::Rectangle<float> (levelArea.getX() - 40.0f, y - 7.0f, 34.0f, 14.0f), juce::Justification::centredRight);
     }
 
@@ -163,15 +151,15 @@ juce::Image RenderPlot::draw (const LevelTrace& trace, double sampleRate, float 
     {
         const auto db = range * (float) tick / 4.0f;
         const auto y = yOfReduction (db);
-        g.setColour (PlotPalette::surfaceRaised);
+        g.setColour (Palette::surfaceRaised);
         g.drawHorizontalLine ((int) y, reductionArea.getX(), reductionArea.getRight());
-        g.setColour (PlotPalette::textSecondary);
+        g.setColour (Palette::textSecondary);
         g.drawText (db == 0.0f ? juce::String ("0") : "-" + juce::String (db, db < 10.0f && std::floor (db) != db ? 1 : 0),
                     juce::Rectangle<float> (reductionArea.getX() - 40.0f, y - 7.0f, 34.0f, 14.0f),
                     juce::Justification::centredRight);
     }
 
-    g.setColour (PlotPalette::textSecondary);
+    g.setColour (Palette::textSecondary);
     drawVerticalText (g, "Level (dBFS)", 14.0f, levelArea.getCentreY(), smallFont);
     drawVerticalText (g, "Gain reduction (dB)", 14.0f, reductionArea.getCentreY(), smallFont);
 
@@ -181,10 +169,10 @@ juce::Image RenderPlot::draw (const LevelTrace& trace, double sampleRate, float 
     for (auto t = 0.0; t <= totalSeconds + step * 1.0e-6; t += step)
     {
         const auto x = inner.getX() + (float) (t / totalSeconds) * inner.getWidth();
-        g.setColour (PlotPalette::surfaceRaised);
+        g.setColour (Palette::surfaceRaised);
         g.drawVerticalLine ((int) x, levelArea.getY(), levelArea.getBottom());
         g.drawVerticalLine ((int) x, reductionArea.getY(), reductionArea.getBottom());
-        g.setColour (PlotPalette::textSecondary);
+        g.setColour (Palette::textSecondary);
         g.drawText (formatSeconds (t, step), juce::Rectangle<float> (x - 30.0f, inner.getBottom() + 4.0f, 60.0f, 14.0f), juce::Justification::centred);
     }
 
@@ -217,15 +205,15 @@ juce::Image RenderPlot::draw (const LevelTrace& trace, double sampleRate, float 
         mainArea.lineTo (xOfBucket (numBuckets - 1), levelArea.getBottom());
         mainArea.lineTo (xOfBucket (0), levelArea.getBottom());
         mainArea.closeSubPath();
-        g.setColour (PlotPalette::accentMuted.withAlpha (0.3f));
+        g.setColour (Palette::accentMuted.withAlpha (0.3f));
         g.fillPath (mainArea);
-        g.setColour (PlotPalette::accentMuted);
+        g.setColour (Palette::accentMuted);
         g.strokePath (mainPath, juce::PathStrokeType (1.0f));
 
-        g.setColour (PlotPalette::textPrimary.withAlpha (0.55f));
+        g.setColour (Palette::textPrimary.withAlpha (0.55f));
         g.strokePath (levelPath (LevelTrace::Signal::sidechain), juce::PathStrokeType (1.0f));
 
-        g.setColour (PlotPalette::accent);
+        g.setColour (Palette::accent);
         g.strokePath (levelPath (LevelTrace::Signal::output), juce::PathStrokeType (1.5f));
     }
 
@@ -275,13 +263,13 @@ juce::Image RenderPlot::draw (const LevelTrace& trace, double sampleRate, float 
 
         closeRun (numBuckets - 1);
 
-        g.setGradientFill (juce::ColourGradient (PlotPalette::meterLight.withAlpha (0.55f), 0.0f, reductionArea.getY(), PlotPalette::meterHeavy.withAlpha (0.75f), 0.0f, reductionArea.getBottom(), false));
+        g.setGradientFill (juce::ColourGradient (Palette::meterLight.withAlpha (0.55f), 0.0f, reductionArea.getY(), Palette::meterHeavy.withAlpha (0.75f), 0.0f, reductionArea.getBottom(), false));
         g.fillPath (area);
-        g.setColour (PlotPalette::meterHeavy);
+        g.setColour (Palette::meterHeavy);
         g.strokePath (edge, juce::PathStrokeType (1.2f));
     }
 
-    g.setColour (PlotPalette::textPrimary);
+    g.setColour (Palette::textPrimary);
     g.setFont (makeFont (smallFont, false));
     g.drawText ("peak " + formatReduction (captions.peakReductionDb) + ", mean " + formatReduction (captions.meanReductionDb),
                 reductionArea.reduced (8.0f, 4.0f),
