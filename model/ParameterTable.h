@@ -71,6 +71,12 @@ struct ParameterRow
     float defaultValue = 0.0f;
     const char* unit = "";
     const juce::StringArray& (*choices)() = nullptr;
+    /** Empty for a parameter the plug-in acts on. A row that nothing reads says here why it is
+        kept: hosts list it, and saved projects and automation lanes carry its value, so removing
+        or moving it would break them. Such a row stays as it is; giving it a use is a change of
+        the product's design, not a fix.
+    */
+    const char* keptOnlyFor = "";
 
     /** The ID the host and saved sessions know, e.g. "input0_attackTime". */
     juce::String parameterID() const;
