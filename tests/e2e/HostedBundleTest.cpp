@@ -101,12 +101,14 @@ int renderAndCountUncleanSamples (juce::AudioPluginInstance& plugin, double samp
 }
 
 /** Hosts learn a latency change asynchronously (VST3 restarts the component from the message loop,
-    LV2 reports it through a port after a run), so give both a block, a moment and another block. */
-int settledLatency (juce::AudioPluginInstance& plugin)
+    LV2 reports it through a port after a run): blocks and messages until the expected value
+    arrives, for at most ten seconds, then what the host has. */
+int settledLatency (juce::AudioPluginInstance& plugin, int expected)
 {
-    SunderixTest::processSilentBlock (plugin, 64);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    SunderixTest::processSilentBlock (plugin, 64);
+    waitUntil ([&]
+               { return plugin.getLatencySamples() == expected; },
+               [&]
+               { SunderixTest::processSilentBlock (plugin, 64); });
     return plugin.getLatencySamples();
 }
 
@@ -259,7 +261,7 @@ TEST_P (HostedBundle, ReportsTheSpectralLatencyAfterPrepare)
 
     plugin->enableAllBuses();
     plugin->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (settledLatency (*plugin), 2048);
+    EXPECT_EQ (settledLatency (*plugin, 2048), 2048);
     plugin->releaseResources();
 }
 
@@ -293,7 +295,7 @@ TEST_P (HostedBundle, SurvivesPrepareReleaseAndPrepareAgain)
     plugin->releaseResources();
 
     plugin->prepareToPlay (96000.0, 1024);
-    EXPECT_EQ (settledLatency (*plugin), 2048);
+    EXPECT_EQ (settledLatency (*plugin, 2048), 2048);
     EXPECT_EQ (renderAndCountUncleanSamples (*plugin, 96000.0, 1024, 0.5), 0);
     plugin->releaseResources();
 }

@@ -58,19 +58,15 @@ protected:
     /** The latency the host sees once the plug-in's news of it has arrived. The plug-in hands a
         change made in a block to the host from its own message thread, which a busy machine may
         delay, and an LV2 host reads it from the latency port of the next block; so this keeps
-        playing blocks for up to two seconds until the expected value arrives, then gives what the
-        host has.
+        playing blocks and handling messages until the expected value arrives (for at most ten
+        seconds), then gives what the host has.
     */
     int settledLatency (int expected)
     {
-        render (blockSize);
-
-        for (int i = 0; i < 40 && (*plugin)->getLatencySamples() != expected; ++i)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-            render (blockSize);
-        }
-
+        waitUntil ([&]
+                   { return (*plugin)->getLatencySamples() == expected; },
+                   [&]
+                   { render (blockSize); });
         return (*plugin)->getLatencySamples();
     }
 

@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include <atomic>
+
 namespace SunderixHostTest
 {
 juce::File bundleOf (Format format)
@@ -65,6 +67,39 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 void setParameterText (juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     parameter.setValueNotifyingHost (parameter.getValueForText (text));
+}
+
+bool drainMessages()
+{
+    // Messages are handled in the order they were posted: once this one has run, so have all
+    // those before it.
+    auto handled = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([handled]
+                                     { handled->store (true); });
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+
+    while (!handled->load() && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    return handled->load();
+}
+
+bool waitUntil (const std::function<bool()>& condition, const std::function<void()>& step)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+
+        if (step)
+            step();
+
+        drainMessages();
+    }
+
+    return true;
 }
 
 } // namespace SunderixHostTest

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace SunderixHostTest
@@ -39,5 +40,16 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 
 /** Sets a hosted parameter to a plain value, converting through the text the plug-in accepts. */
 void setParameterText (juce::AudioProcessorParameter& parameter, const juce::String& text);
+
+/** Plays the message loop until every message posted before the call has been handled: a host
+    delivers a parameter change to a VST3 controller, and a plug-in its news to the host, that way.
+    False if they were not handled within ten seconds.
+*/
+bool drainMessages();
+
+/** Runs step, then drains the message loop, until the condition holds; gives up after ten
+    seconds and says whether it held.
+*/
+bool waitUntil (const std::function<bool()>& condition, const std::function<void()>& step = {});
 
 } // namespace SunderixHostTest

@@ -47,13 +47,14 @@ const char* const parameterNames[] = {
 
 using Values = std::map<juce::String, float>;
 
-/** Parameter changes reach the plug-in with the next processed block (LV2) or through the
-    message loop (VST3's controller), so give them both.
+/** Parameter changes reach the plug-in with the next processed block (the processor) and through
+    the message loop (VST3's controller), and a restore's news reach the host through the message
+    loop: a block, every message posted so far, and a block that starts after them.
 */
 void settle (juce::AudioPluginInstance& plugin)
 {
     SunderixTest::processSilentBlock (plugin);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (drainMessages());
     SunderixTest::processSilentBlock (plugin);
 }
 
@@ -110,7 +111,7 @@ void moveEveryParameterOffItsDefault (juce::AudioPluginInstance& plugin)
 /** The VST3 host hands parameter changes to the plug-in's controller from the message loop. */
 void runMessageLoop()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (drainMessages());
 }
 
 std::unique_ptr<HostedPlugin> preparedPlugin (Format format)
@@ -282,7 +283,7 @@ TEST_P (HostedState, ARestoreWhileBlocksRunSavesTheSameBytes)
     for (int i = 0; i < 20; ++i)
     {
         (*plugin)->setStateInformation (saved.getData(), (int) saved.getSize());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (drainMessages());
         EXPECT_TRUE (saveState (**plugin) == saved) << "restore " << i;
     }
 
