@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../HostedPlugin.h"
+#include "HostedWindow.h"
 #include "LiveSignal.h"
 #include "tools/presets/HostedComponentState.h"
 
@@ -65,12 +66,14 @@ public:
     int blocksProcessed() const noexcept { return blocks.load(); }
     int nonFiniteSamples() const noexcept { return nonFinite.load(); }
 
-    /** Waits until the thread has processed this many more blocks, so that every parameter
-        change sent before the call has reached the plug-in.
+    /** Waits until a block that started after the call has been processed. JUCE's VST3 host
+        hands every parameter change made before a block to the plug-in with that block, so all
+        changes sent before the call have then reached the plug-in's processor. (The block under
+        way at the call may have started before a change; the one after it cannot have.)
     */
-    bool waitForBlocks (int count) const
+    bool waitForABlockStartedAfterNow() const
     {
-        const auto target = blocks.load() + count;
+        const auto target = blocks.load() + 2;
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
 
         while (blocks.load() < target)
@@ -138,10 +141,13 @@ struct StressedInstance
 {
     std::unique_ptr<HostedPlugin> plugin;
     std::unique_ptr<StressAudioThread> audio;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Window editor;
 };
 
-void pumpMessages (int milliseconds)
+/** Part of the load itself, not a wait: between two host actions the windows' timers, repaints
+    and the audio threads run for a random stretch, as they do between a user's clicks.
+*/
+void letTheWindowsRun (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
@@ -272,15 +278,16 @@ TEST (HostStress, FourInstancesSurviveEverythingAHostDoesAtOnce)
                 // Parameter changes still on their way to the plug-in would land after the
                 // restore; a host's project save happens between such changes too.
                 auto& target = instances[(size_t) random.nextInt ((int) instances.size())];
-                ASSERT_TRUE (instance.audio->waitForBlocks (2));
-                ASSERT_TRUE (target.audio->waitForBlocks (2));
+                ASSERT_TRUE (drainMessages()) << "the controllers' share of the changes";
+                ASSERT_TRUE (instance.audio->waitForABlockStartedAfterNow());
+                ASSERT_TRUE (target.audio->waitForABlockStartedAfterNow());
 
                 const auto saved = Sunderix::HostedComponentState::get (plugin);
                 ASSERT_GT (saved.getSize(), 0u);
                 juce::MemoryBlock session;
                 plugin.getStateInformation (session);
                 (*target.plugin)->setStateInformation (session.getData(), (int) session.getSize());
-                pumpMessages (5);
+                ASSERT_TRUE (drainMessages());
 
                 EXPECT_TRUE (restoresToItself (saved, Sunderix::HostedComponentState::get (**target.plugin), target.editor != nullptr))
                     << "the session did not restore to itself";
@@ -303,13 +310,13 @@ TEST (HostStress, FourInstancesSurviveEverythingAHostDoesAtOnce)
         }
 
         ++done[(size_t) action];
-        pumpMessages (10 + random.nextInt (30));
+        letTheWindowsRun (10 + random.nextInt (30));
     }
 
     for (auto& instance : instances)
         instance.editor.reset();
 
-    pumpMessages (50);
+    EXPECT_TRUE (drainMessages());
 
     for (size_t i = 0; i < instances.size(); ++i)
     {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../HostedPlugin.h"
+#include "HostedWindow.h"
 #include "LiveSignal.h"
 #include "plugin/EditorLayout.h"
 #include "tools/presets/HostedComponentState.h"
@@ -63,11 +64,6 @@ private:
     std::atomic<int> blocks{0};
     std::thread thread;
 };
-
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 
 juce::File artefactDirectory()
 {
@@ -163,35 +159,45 @@ bool isAccentCyan (juce::Colour c)
     return c.getBlue() > 150 && c.getGreen() > 120 && c.getRed() < 80;
 }
 
-/** The probe pixels a user would notice first, for a window of the given size. */
-void expectWindowLooksRight (const juce::Image& image, int width, int height, bool expectOutputCurve, const juce::String& what)
+/** What is wrong with the probe pixels a user would notice first, for a window of the given
+    size: nothing, once it looks right.
+*/
+juce::StringArray windowProblems (const juce::Image& image, int width, int height, bool expectOutputCurve)
 {
-    SCOPED_TRACE (what.toStdString());
-    ASSERT_TRUE (image.isValid());
-    ASSERT_EQ (image.getWidth(), width);
-    ASSERT_EQ (image.getHeight(), height);
+    juce::StringArray problems;
+
+    if (!image.isValid() || image.getWidth() != width || image.getHeight() != height)
+    {
+        problems.add ("captured " + juce::String (image.getWidth()) + " x " + juce::String (image.getHeight()) + ", not " + juce::String (width) + " x " + juce::String (height));
+        return problems;
+    }
 
     const auto layout = Sunderix::computeEditorLayout (width, height);
     const auto s = layout.scale;
 
     // Plain background between the analyser and the envelope strip.
     const juce::Point<int> gap{width / 2, (layout.analyser.getBottom() + layout.envelope.getY()) / 2};
-    EXPECT_TRUE (near (pixel (image, gap), juce::Colour (0xFF0A0A0Cu), 2)) << pixel (image, gap).toDisplayString (true);
 
-    // The header band, between the SPECTRAL button and the scale box, halfway down.
-    const juce::Point<int> header{(layout.spectralButton.getRight() + layout.scaleBox.getX()) / 2, (int) (32.0f * s)};
+    if (!near (pixel (image, gap), juce::Colour (0xFF0A0A0Cu), 2))
+        problems.add ("background " + pixel (image, gap).toDisplayString (true));
+
+    // The header band, between the header's switches and the scale box, halfway down.
+    const juce::Point<int> header{(layout.envelopeNote.getRight() + layout.scaleBox.getX()) / 2, (int) (32.0f * s)};
     const auto expectedHeader = juce::Colour (0xFF1A1C20u).overlaidWith (juce::Colour (0x1A1A1C20u).interpolatedWith (juce::Colour (0x66252830u), 0.5f));
-    EXPECT_TRUE (near (pixel (image, header), expectedHeader, 4)) << pixel (image, header).toDisplayString (true);
+
+    if (!near (pixel (image, header), expectedHeader, 4))
+        problems.add ("header " + pixel (image, header).toDisplayString (true));
 
     // The title is drawn in the accent.
-    EXPECT_GT (countPixels (image, layout.title, isAccentCyan), 10);
+    if (countPixels (image, layout.title, isAccentCyan) <= 10)
+        problems.add ("no title");
 
     // The parameter panel's body: a raised surface, lighter than the background.
     const juce::Point<int> panelBody{layout.panel.getX() + (int) (10.0f * s), layout.panel.getCentreY()};
     const auto body = pixel (image, panelBody);
-    EXPECT_GT ((int) body.getRed(), 0x10) << body.toDisplayString (true);
-    EXPECT_LT ((int) body.getRed(), 0x34) << body.toDisplayString (true);
-    EXPECT_GT ((int) body.getBlue(), (int) body.getRed()) << body.toDisplayString (true);
+
+    if (body.getRed() <= 0x10 || body.getRed() >= 0x34 || body.getBlue() <= body.getRed())
+        problems.add ("panel body " + body.toDisplayString (true));
 
     // The output spectrum rises from the analyser's bottom edge: its stroke in the accent and,
     // below it, its fill (the accent at alpha 0x33 over the background).
@@ -200,9 +206,39 @@ void expectWindowLooksRight (const juce::Image& image, int width, int height, bo
         const auto fill = juce::Colour (0xFF0A0A0Cu).overlaidWith (juce::Colour (0x3300D4FFu));
         const auto isOutputSpectrum = [fill] (juce::Colour c)
         { return isAccentCyan (c) || near (c, fill, 6); };
-        EXPECT_GT (countPixels (image, layout.analyser.withTrimmedTop (layout.analyser.getHeight() / 2), isOutputSpectrum),
-                   layout.analyser.getWidth() * 4);
+
+        if (countPixels (image, layout.analyser.withTrimmedTop (layout.analyser.getHeight() / 2), isOutputSpectrum) <= layout.analyser.getWidth() * 4)
+            problems.add ("no output spectrum");
     }
+
+    return problems;
+}
+
+/** Captures the window until the condition holds of the capture, for at most ten seconds, and
+    gives the last capture.
+*/
+juce::Image captureWhen (juce::Component& window, const juce::String& name, const std::function<bool (const juce::Image&)>& condition)
+{
+    juce::Image image;
+    waitUntil ([&]
+               {
+                   image = captureWindow (window, name);
+                   return image.isValid() && condition (image); });
+    return image;
+}
+
+/** Captures the window until it looks right, and says what is still wrong if it never does. */
+void expectWindowLooksRight (juce::Component& window, const juce::String& name, int width, int height, bool expectOutputCurve, const juce::String& what)
+{
+    juce::StringArray problems;
+    captureWhen (window,
+                 name,
+                 [&] (const juce::Image& image)
+                 {
+                     problems = windowProblems (image, width, height, expectOutputCurve);
+                     return problems.isEmpty();
+                 });
+    EXPECT_TRUE (problems.isEmpty()) << what << ": " << problems.joinIntoString ("; ");
 }
 
 class HostedWindow : public ::testing::Test
@@ -230,16 +266,17 @@ protected:
     }
 
     /** Opens the plug-in's editor in a top-level window of its own, at a fixed screen position. */
-    std::unique_ptr<juce::AudioProcessorEditor> openWindow()
+    Window openWindow()
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor ((*plugin)->createEditorIfNeeded());
+        Window editor ((*plugin)->createEditorIfNeeded());
 
         if (editor != nullptr)
         {
             editor->setTopLeftPosition (40, 40);
             editor->addToDesktop (0);
             editor->setVisible (true);
-            pumpMessages (400);
+            waitUntil ([&]
+                       { return editor->isShowing(); });
         }
 
         return editor;
@@ -257,11 +294,10 @@ TEST_F (HostedWindow, OpensAtItsDesignSizeAndDrawsTheWindowWithLiveSpectra)
     EXPECT_EQ (editor->getWidth(), Sunderix::editorBaseWidth);
     EXPECT_EQ (editor->getHeight(), Sunderix::editorBaseHeight);
 
-    // Two seconds of audio: enough for several published spectra and the displays' smoothing.
-    pumpMessages (2000);
-    EXPECT_GT (audio->blocksProcessed(), 50);
-
-    expectWindowLooksRight (captureWindow (*editor, "window-100"), 780, 740, true, "opened at 100 %");
+    // Enough audio for several published spectra and the displays' smoothing.
+    EXPECT_TRUE (waitUntil ([&]
+                            { return audio->blocksProcessed() > 50; }));
+    expectWindowLooksRight (*editor, "window-100", 780, 740, true, "opened at 100 %");
     editor.reset();
 }
 
@@ -269,7 +305,6 @@ TEST_F (HostedWindow, TheHostResizesItToEveryScale)
 {
     auto editor = openWindow();
     ASSERT_NE (editor, nullptr);
-    pumpMessages (1500);
 
     struct Case
     {
@@ -279,11 +314,11 @@ TEST_F (HostedWindow, TheHostResizesItToEveryScale)
     for (const auto& c : {Case{50, 390, 370}, Case{75, 585, 555}, Case{150, 1170, 1110}, Case{100, 780, 740}})
     {
         editor->setSize (c.width, c.height);
-        pumpMessages (800);
+        EXPECT_TRUE (drainMessages());
 
         EXPECT_EQ (editor->getWidth(), c.width) << c.percent << " %";
         EXPECT_EQ (editor->getHeight(), c.height) << c.percent << " %";
-        expectWindowLooksRight (captureWindow (*editor, "host-resized-" + juce::String (c.percent)), c.width, c.height, true, "resized by the host to " + juce::String (c.percent) + " %");
+        expectWindowLooksRight (*editor, "host-resized-" + juce::String (c.percent), c.width, c.height, true, "resized by the host to " + juce::String (c.percent) + " %");
     }
 }
 
@@ -291,7 +326,6 @@ TEST_F (HostedWindow, TheScaleBoxResizesTheHostWindow)
 {
     auto editor = openWindow();
     ASSERT_NE (editor, nullptr);
-    pumpMessages (500);
 
     struct Case
     {
@@ -306,31 +340,24 @@ TEST_F (HostedWindow, TheScaleBoxResizesTheHostWindow)
         ASSERT_TRUE (clickAt (box.getCentre()));
 
         // The menu is found on screen as the user sees it: its rows share the popup background.
-        // A loaded machine (or a sanitizer) may take a while to show it, so this looks again
-        // for a few seconds before it gives up.
-        juce::Rectangle<int> menu;
-
-        for (int attempt = 0; attempt < 20 && menu.isEmpty(); ++attempt)
-        {
-            pumpMessages (250);
-            const auto screen = captureScreen ("scale-box-menu-" + juce::String (c.percent));
-            menu = findColourBounds (screen, {box.getX() - 40, box.getBottom(), 300, 200}, juce::Colour (0xFF1A1A1Au));
-        }
+        // It has settled once two captures in a row find it in the same place.
+        juce::Rectangle<int> menu, previous;
+        waitUntil ([&]
+                   {
+                       previous = menu;
+                       const auto screen = captureScreen ("scale-box-menu-" + juce::String (c.percent));
+                       menu = findColourBounds (screen, {box.getX() - 40, box.getBottom(), 300, 200}, juce::Colour (0xFF1A1A1Au));
+                       return !menu.isEmpty() && menu == previous; });
 
         ASSERT_FALSE (menu.isEmpty()) << "the scale box's menu did not open";
-        // Rows may still be settling in the capture that first showed the menu's background.
-        pumpMessages (250);
         const auto rowHeight = menu.getHeight() / 3;
         ASSERT_TRUE (clickAt ({menu.getX() + 20, menu.getY() + rowHeight * (c.itemIndex - 1) + rowHeight / 2}));
-
-        for (int attempt = 0; attempt < 20 && editor->getWidth() != c.width; ++attempt)
-            pumpMessages (250);
-
-        pumpMessages (300);
+        waitUntil ([&]
+                   { return editor->getWidth() == c.width; });
 
         EXPECT_EQ (editor->getWidth(), c.width) << c.percent << " %";
         EXPECT_EQ (editor->getHeight(), c.height) << c.percent << " %";
-        expectWindowLooksRight (captureWindow (*editor, "scale-box-" + juce::String (c.percent)), editor->getWidth(), editor->getHeight(), false, "scale box set to " + juce::String (c.percent) + " %");
+        expectWindowLooksRight (*editor, "scale-box-" + juce::String (c.percent), c.width, c.height, false, "scale box set to " + juce::String (c.percent) + " %");
     }
 }
 
@@ -340,24 +367,25 @@ TEST_F (HostedWindow, OpensAndClosesTwentyTimesWhileAudioRuns)
     {
         auto editor = openWindow();
         ASSERT_NE (editor, nullptr) << "opening " << i;
-        pumpMessages (100);
+        EXPECT_TRUE (drainMessages());
         editor.reset();
-        pumpMessages (50);
+        EXPECT_TRUE (drainMessages());
     }
 
     const auto before = audio->blocksProcessed();
-    pumpMessages (300);
-    EXPECT_GT (audio->blocksProcessed(), before) << "the audio thread kept running";
+    EXPECT_TRUE (waitUntil ([&]
+                            { return audio->blocksProcessed() > before; }))
+        << "the audio thread kept running";
 }
 
 TEST_F (HostedWindow, AFactoryPresetLoadedByTheHostShowsInTheOpenWindow)
 {
     auto editor = openWindow();
     ASSERT_NE (editor, nullptr);
-    pumpMessages (800);
 
     const auto layout = Sunderix::computeEditorLayout (editor->getWidth(), editor->getHeight());
-    const auto before = captureWindow (*editor, "preset-before");
+    const auto before = captureWhen (*editor, "preset-before", [&] (const juce::Image& image)
+                                     { return countPixels (image, layout.title, isAccentCyan) > 10; });
     ASSERT_TRUE (before.isValid());
     EXPECT_EQ (countPixels (before, layout.spectralButton, isAccentCyan), 0) << "SPECTRAL is off by default";
 
@@ -365,12 +393,11 @@ TEST_F (HostedWindow, AFactoryPresetLoadedByTheHostShowsInTheOpenWindow)
     juce::MemoryBlock preset;
     ASSERT_TRUE (juce::File (SUNDERIX_VSTPRESET_DIR).getChildFile ("Spectral Bass Carve.vstpreset").loadFileAsData (preset));
     ASSERT_TRUE (Sunderix::HostedComponentState::setVstPreset (**plugin, preset));
-    pumpMessages (800);
 
-    const auto after = captureWindow (*editor, "preset-spectral-bass-carve");
+    // The header follows the preset's "Spectral" band mode on a tick of the window's timer.
+    const auto after = captureWhen (*editor, "preset-spectral-bass-carve", [&] (const juce::Image& image)
+                                    { return countPixels (image, layout.spectralButton, isAccentCyan) > 10; });
     ASSERT_TRUE (after.isValid());
-
-    // The header follows the preset's "Spectral" band mode within a tick of the window's timer.
     EXPECT_GT (countPixels (after, layout.spectralButton, isAccentCyan), 10);
 
     // The shape editor is active: its 0 dB guide line crosses the analyser at half its height.
@@ -387,15 +414,6 @@ TEST_F (HostedWindow, AFactoryPresetLoadedByTheHostShowsInTheOpenWindow)
 
 namespace
 {
-/** Plays messages until the condition holds or two seconds have passed; says whether it holds. */
-bool pumpUntil (std::function<bool()> condition)
-{
-    for (int i = 0; i < 40 && !condition(); ++i)
-        pumpMessages (50);
-
-    return condition();
-}
-
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
@@ -425,15 +443,16 @@ TEST_F (HostedWindow, TheEnvelopeSwitchSetsTheModeMovesTheLatencyAndDimsSpectral
     auto& instance = **plugin;
     auto* envelopeMode = findParameter (instance, "Envelope Mode");
     ASSERT_NE (envelopeMode, nullptr);
-    ASSERT_TRUE (pumpUntil ([&]
+    ASSERT_TRUE (waitUntil ([&]
                             { return instance.getLatencySamples() == 2048; }))
         << "the spectral engine's latency at first";
 
     const auto layout = Sunderix::computeEditorLayout (editor->getWidth(), editor->getHeight());
     const juce::Rectangle<int> header{0, 0, editor->getWidth(), layout.analyser.getY()};
     ASSERT_TRUE (movePointerAway());
-    pumpMessages (400);
-    const auto before = captureWindow (*editor, "envelope-before").getClippedImage (header);
+    const auto before = captureWhen (*editor, "envelope-before", [&] (const juce::Image& image)
+                                     { return countPixels (image, layout.title, isAccentCyan) > 10; })
+                            .getClippedImage (header);
     ASSERT_TRUE (before.isValid());
     EXPECT_EQ (countPixels (before, layout.envelopeButton, isAccentCyan), 0) << "off by default";
 
@@ -441,39 +460,40 @@ TEST_F (HostedWindow, TheEnvelopeSwitchSetsTheModeMovesTheLatencyAndDimsSpectral
     { return clickAt (editor->localPointToGlobal (layout.envelopeButton.getCentre())); };
 
     ASSERT_TRUE (clickSwitch());
-    EXPECT_TRUE (pumpUntil ([&]
+    EXPECT_TRUE (waitUntil ([&]
                             { return envelopeMode->getValue() > 0.5f; }))
         << "the click sets the parameter";
-    EXPECT_TRUE (pumpUntil ([&]
+    EXPECT_TRUE (waitUntil ([&]
                             { return instance.getLatencySamples() == 0; }))
         << "no transform latency: " << instance.getLatencySamples();
     ASSERT_TRUE (movePointerAway());
-    pumpMessages (400);
-
-    const auto on = captureWindow (*editor, "envelope-on").getClippedImage (header);
+    const auto on = captureWhen (*editor, "envelope-on", [&] (const juce::Image& image)
+                                 { return countPixels (image, layout.envelopeNote, isAccentCyan) > 5; })
+                        .getClippedImage (header);
     EXPECT_GT (countPixels (on, layout.envelopeButton, isAccentCyan), 10) << "the switch lights";
     EXPECT_GT (countPixels (on, layout.envelopeNote, isAccentCyan), 5) << "the note shows";
     EXPECT_GT (differingPixels (on.getClippedImage (layout.spectralButton), before.getClippedImage (layout.spectralButton)), 20)
         << "SPECTRAL is dimmed";
 
     ASSERT_TRUE (clickSwitch());
-    EXPECT_TRUE (pumpUntil ([&]
+    EXPECT_TRUE (waitUntil ([&]
                             { return envelopeMode->getValue() < 0.5f; }));
-    EXPECT_TRUE (pumpUntil ([&]
+    EXPECT_TRUE (waitUntil ([&]
                             { return instance.getLatencySamples() == 2048; }));
     ASSERT_TRUE (movePointerAway());
-    pumpMessages (400);
-    EXPECT_EQ (differingPixels (captureWindow (*editor, "envelope-off-again").getClippedImage (header), before), 0)
-        << "off again, the header is as it was";
+    const auto offAgain = captureWhen (*editor, "envelope-off-again", [&] (const juce::Image& image)
+                                       { return differingPixels (image.getClippedImage (header), before) == 0; });
+    EXPECT_EQ (differingPixels (offAgain.getClippedImage (header), before), 0) << "off again, the header is as it was";
 
     // A factory preset that turns envelope mode on, loaded by the host while the window is open.
     juce::MemoryBlock preset;
     ASSERT_TRUE (juce::File (SUNDERIX_VSTPRESET_DIR).getChildFile ("Podcast Voice-Over Duck.vstpreset").loadFileAsData (preset));
     ASSERT_TRUE (Sunderix::HostedComponentState::setVstPreset (instance, preset));
-    EXPECT_TRUE (pumpUntil ([&]
+    EXPECT_TRUE (waitUntil ([&]
                             { return envelopeMode->getValue() > 0.5f; }));
-    pumpMessages (400);
-    const auto podcast = captureWindow (*editor, "envelope-preset").getClippedImage (header);
+    const auto podcast = captureWhen (*editor, "envelope-preset", [&] (const juce::Image& image)
+                                      { return countPixels (image, layout.envelopeNote, isAccentCyan) > 5; })
+                             .getClippedImage (header);
     EXPECT_GT (countPixels (podcast, layout.envelopeButton, isAccentCyan), 10) << "the preset's envelope mode shows";
     EXPECT_GT (countPixels (podcast, layout.envelopeNote, isAccentCyan), 5);
 }
