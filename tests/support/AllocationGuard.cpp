@@ -25,7 +25,9 @@
 #endif
 
 #if SUNDERIX_SANITIZED_BUILD
- #include <sanitizer/allocator_interface.h>
+// Both compilers' sanitizer runtimes export this; GCC ships no header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, std::size_t),
+                                                          void (*freeHook) (const volatile void*));
 #endif
 
 namespace
