@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "model/ParameterTable.h"
 #include "support/SilentBlock.h"
 
 #include <cmath>
@@ -44,6 +45,9 @@ const char* const parameterNames[] = {
     "Input 1 LP Freq",
     "Input 1 LP Slope",
 };
+
+static_assert (std::size (parameterNames) == (size_t) Sunderix::numParameters,
+               "HostedStateTest.cpp: parameterNames needs every parameter of the table, by its host name");
 
 using Values = std::map<juce::String, float>;
 

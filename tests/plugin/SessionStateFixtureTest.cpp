@@ -102,6 +102,21 @@ TEST (SessionStateFixtures, SessionsSavedWithEarlierParameterSetsRestoreWithNewP
     }
 }
 
+TEST (SessionStateFixtures, TheEverythingSessionMovesEveryParameterOffItsDefault)
+{
+    // A parameter it leaves at its default would restore the same from a session that lost it.
+    const auto& values = SessionFixture::everything().parameterValues;
+
+    for (const auto& row : parameterTable())
+    {
+        const auto id = row.parameterID();
+        const auto it = std::find_if (values.begin(), values.end(), [&] (const auto& value)
+                                      { return id == value.first; });
+        ASSERT_NE (it, values.end()) << id << ": add it to makeEverything() in tests/support/SessionFixture.cpp";
+        EXPECT_NE (it->second, row.defaultValue) << id << " is at its default in makeEverything()";
+    }
+}
+
 TEST (SessionStateFixtures, RestoreIntoAPreparedInstanceAsWell)
 {
     // A host that loads a project into a running plug-in: the models must come out the same,
