@@ -42,7 +42,7 @@ void SunderixAudioProcessor::getStateInformation (juce::MemoryBlock& destination
     // this block's own parameter gives it, it is what a restore of the block will produce, so a
     // session saved before any block ran saves the same bytes after it is reopened.
     const auto lengthMs = state.getChildWithProperty (idProperty, ParameterIDs::envelopeLengthMs)
-                              .getProperty (valueProperty, values.get (ParameterKey::envelopeLengthMs));
+                              .getProperty (valueProperty, snapshot.getValues().get (ParameterKey::envelopeLengthMs));
     state.appendChild (fullscaleEngine.getGainEnvelope().toValueTree ((float) (double) lengthMs), nullptr);
 
     juce::ValueTree labels (sidechainLabelsType);
@@ -119,7 +119,7 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // The envelope arrives already stretched to the restored "envelopeLengthMs" and in one piece,
     // after the parameter: a block running meanwhile then finds nothing to rescale, rather than
     // stretching the stored curve to the length before the restore and back again.
-    fullscaleEngine.getGainEnvelope().fromValueTree (envelope, values.get (ParameterKey::envelopeLengthMs));
+    fullscaleEngine.getGainEnvelope().fromValueTree (envelope, snapshot.getValues().get (ParameterKey::envelopeLengthMs));
 
     // While the host may be running blocks, the audio thread owns the engines and adopts the
     // restored values in its next snapshot. Otherwise the snapshot runs here and now.

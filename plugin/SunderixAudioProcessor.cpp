@@ -11,60 +11,6 @@ namespace Sunderix
 {
 namespace
 {
-using Key = ParameterKey;
-
-bool changed (float a, float b, float threshold) noexcept
-{
-    return std::abs (a - b) > threshold;
-}
-
-/** Adopts the latest settings where they moved by more than a knob's jitter, and says
-    whether anything did. The band's three values move together.
-*/
-bool followSettings (InputSettings& current, const InputSettings& latest) noexcept
-{
-    auto settingsChanged = false;
-
-    auto follow = [&settingsChanged] (float& field, float newValue, float threshold)
-    {
-        if (changed (field, newValue, threshold))
-        {
-            field = newValue;
-            settingsChanged = true;
-        }
-    };
-
-    auto followExactly = [&settingsChanged] (auto& field, auto newValue)
-    {
-        if (field != newValue)
-        {
-            field = newValue;
-            settingsChanged = true;
-        }
-    };
-
-    followExactly (current.enabled, latest.enabled);
-    follow (current.duckAmount, latest.duckAmount, 0.001f);
-    follow (current.attackMs, latest.attackMs, 0.001f);
-    follow (current.releaseMs, latest.releaseMs, 0.001f);
-    followExactly (current.releaseShape, latest.releaseShape);
-    follow (current.holdMs, latest.holdMs, 0.001f);
-    followExactly (current.muteEnabled, latest.muteEnabled);
-    follow (current.muteLengthMs, latest.muteLengthMs, 0.001f);
-    follow (current.lookaheadMs, latest.lookaheadMs, 0.001f);
-
-    if (latest.bandMode != current.bandMode || changed (latest.bandLowHz, current.bandLowHz, 0.1f)
-        || changed (latest.bandHighHz, current.bandHighHz, 0.1f))
-    {
-        current.bandMode = latest.bandMode;
-        current.bandLowHz = latest.bandLowHz;
-        current.bandHighHz = latest.bandHighHz;
-        settingsChanged = true;
-    }
-
-    return settingsChanged;
-}
-
 /** A host's bad sample must not poison the transform rings, filters and envelopes for ever. */
 void replaceNonFiniteSamples (float* samples, int numSamples) noexcept
 {
@@ -147,9 +93,9 @@ void SunderixAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     takeParameterSnapshot();
 
     // Both engines start from the exact values, whatever the snapshot's jitter threshold kept.
-    inputSettings = readInputSettings();
-    fullscaleEngine.configure (inputSettings);
-    spectralEngine.configure (inputSettings);
+    snapshot.adoptExactly (hostTempo());
+    fullscaleEngine.configure (snapshot.getInputSettings());
+    spectralEngine.configure (snapshot.getInputSettings());
     fullscaleEngine.updateLookahead();
     spectralEngine.updateLookahead();
     updateLatency();
@@ -237,7 +183,7 @@ void SunderixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     published.sidechain = sidechain;
     published.sidechainPeak = sidechainPeak;
     published.numSamples = numSamples;
-    published.bandMode = values.choice<BandMode> (Key::bandMode);
+    published.bandMode = snapshot.getBandMode();
     analysis.publish (published);
 }
 
@@ -262,56 +208,24 @@ void SunderixAudioProcessor::queryHostTempo()
     hostTempoValid.store (tempoValid, std::memory_order_relaxed);
 }
 
-float SunderixAudioProcessor::effectiveReleaseMs() const noexcept
+ParameterSnapshot::Tempo SunderixAudioProcessor::hostTempo() const noexcept
 {
-    if (values.isOn (Key::releaseSyncEnabled) && hostTempoValid.load (std::memory_order_relaxed))
-    {
-        const auto bpm = hostBpm.load (std::memory_order_relaxed);
-
-        if (bpm <= 0.0f)
-            return 250.0f;
-
-        const auto division = values.index (Key::releaseSyncDivision);
-        const auto beats = division >= 0 && division < (int) releaseDivisions.size() ? releaseDivisions[(size_t) division].beats : 1.0f;
-        return beats * 60000.0f / bpm;
-    }
-
-    return values.get (Key::releaseTime);
-}
-
-InputSettings SunderixAudioProcessor::readInputSettings() const noexcept
-{
-    InputSettings settings;
-    settings.enabled = values.isOn (Key::enabled);
-    settings.duckAmount = values.get (Key::duckAmount) / 100.0f;
-    settings.attackMs = values.get (Key::attackTime);
-    settings.releaseMs = effectiveReleaseMs();
-    settings.releaseShape = values.choice<ReleaseShape> (Key::releaseShape);
-    settings.holdMs = values.get (Key::holdTime);
-    settings.muteEnabled = values.isOn (Key::muteEnabled);
-    settings.muteLengthMs = values.get (Key::muteLength);
-    settings.lookaheadMs = values.get (Key::lookahead);
-    settings.bandMode = values.choice<BandMode> (Key::bandMode);
-    settings.bandLowHz = values.get (Key::bandLowFreq);
-    settings.bandHighHz = values.get (Key::bandHighFreq);
-    return settings;
+    return {hostTempoValid.load (std::memory_order_relaxed), hostBpm.load (std::memory_order_relaxed)};
 }
 
 void SunderixAudioProcessor::takeParameterSnapshot()
 {
-    const auto outputGainDb = values.get (Key::outputGain);
+    const auto changes = snapshot.read (hostTempo());
 
-    if (changed (outputGainDb, lastOutputGainDb, 0.001f))
+    if (changes.outputGain)
     {
-        lastOutputGainDb = outputGainDb;
-        const auto gain = juce::Decibels::decibelsToGain (juce::jlimit (-12.0f, 12.0f, outputGainDb), -1000.0f);
-        fullscaleEngine.setOutputGain (gain);
-        spectralEngine.setOutputGain (gain);
+        fullscaleEngine.setOutputGain (snapshot.getOutputGain());
+        spectralEngine.setOutputGain (snapshot.getOutputGain());
     }
 
-    fullscaleEngine.setPumpEnabled (values.isOn (Key::pumpEnabled));
+    fullscaleEngine.setPumpEnabled (snapshot.isPumpEnabled());
 
-    const auto envelopeOn = values.isOn (Key::envelopeMode);
+    const auto envelopeOn = snapshot.isEnvelopeMode();
     fullscaleEngine.setEnvelopeModeEnabled (envelopeOn);
 
     auto spectralJustEnabled = false;
@@ -331,28 +245,20 @@ void SunderixAudioProcessor::takeParameterSnapshot()
         }
     }
 
-    fullscaleEngine.setTriggerThreshold (std::pow (10.0f, values.get (Key::envelopeTriggerDb) / 20.0f));
-    fullscaleEngine.getGainEnvelope().followLength (values.at (Key::envelopeLengthMs));
+    fullscaleEngine.setTriggerThreshold (snapshot.getTriggerThreshold());
+    fullscaleEngine.getGainEnvelope().followLength (snapshot.getEnvelopeLength());
 
-    const auto settingsChanged = followSettings (inputSettings, readInputSettings());
-
-    updateSidechainFilters (fullscaleEngine.getConditioner());
-    updateSidechainFilters (spectralEngine.getConditioner());
+    snapshot.applyFilters (fullscaleEngine.getConditioner());
+    snapshot.applyFilters (spectralEngine.getConditioner());
 
     if (envelopeOn)
-        fullscaleEngine.configure (inputSettings);
+        fullscaleEngine.configure (snapshot.getInputSettings());
 
-    if (settingsChanged || spectralJustEnabled)
-        spectralEngine.configure (inputSettings);
+    if (changes.inputSettings || spectralJustEnabled)
+        spectralEngine.configure (snapshot.getInputSettings());
 
     fullscaleEngine.updateLookahead();
     spectralEngine.updateLookahead();
-}
-
-void SunderixAudioProcessor::updateSidechainFilters (SidechainConditioner& conditioner) const noexcept
-{
-    conditioner.setHighPass (values.isOn (Key::hpEnabled), values.get (Key::hpFreq), values.choice<FilterSlope> (Key::hpSlope));
-    conditioner.setLowPass (values.isOn (Key::lpEnabled), values.get (Key::lpFreq), values.choice<FilterSlope> (Key::lpSlope));
 }
 
 int SunderixAudioProcessor::latencyTheRuleGives() const noexcept

@@ -9,6 +9,7 @@
 #include "model/DefaultSampleRate.h"
 #include "model/ParameterTable.h"
 #include "model/ShapeWeightTable.h"
+#include "plugin/ParameterSnapshot.h"
 
 #include <atomic>
 
@@ -99,9 +100,7 @@ private:
     void timerCallback() override;
     void queryHostTempo();
     void takeParameterSnapshot();
-    InputSettings readInputSettings() const noexcept;
-    void updateSidechainFilters (SidechainConditioner& conditioner) const noexcept;
-    float effectiveReleaseMs() const noexcept;
+    ParameterSnapshot::Tempo hostTempo() const noexcept;
 
     // Threads. The audio thread runs processBlock. The message side is the host's message
     // thread and JUCE's, where the window's timers run: construction, prepareToPlay,
@@ -115,19 +114,17 @@ private:
     std::atomic<bool> sidechainConnected{false};
 
     // The parameters' values are JUCE's atomics: the host, the window and a restore write them,
-    // the snapshot loads them (values).
+    // the snapshot loads them.
     juce::AudioProcessorValueTreeState parameters;
-    const ParameterReferences values{parameters};
 
     // One owner at a time: the audio thread while prepared, otherwise prepareToPlay or a
     // restore. The window reaches only the spectral engine's shape, on the message side (below).
     FullscaleEngine fullscaleEngine;
     SpectralEngine spectralEngine;
 
-    // The snapshot's own state, with the engines' owner: the settings both engines run with.
+    // With the engines' owner: the parameters as the engines take them, and which engine runs.
+    ParameterSnapshot snapshot{parameters};
     bool spectralActive = false;
-    InputSettings inputSettings;
-    float lastOutputGainDb = 0.0f;
     double currentSampleRate = defaultSampleRate;
 
     // A restore stores them, the audio thread takes them before its next block (exchange).

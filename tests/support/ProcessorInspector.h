@@ -12,7 +12,7 @@ struct ProcessorInspector
     static FullscaleEngine& fullscaleEngine (SunderixAudioProcessor& processor) noexcept { return processor.fullscaleEngine; }
     static SpectralEngine& spectralEngine (SunderixAudioProcessor& processor) noexcept { return processor.spectralEngine; }
     static bool isSpectralActive (const SunderixAudioProcessor& processor) noexcept { return processor.spectralActive; }
-    static const InputSettings& inputSettings (const SunderixAudioProcessor& processor) noexcept { return processor.inputSettings; }
+    static const InputSettings& inputSettings (const SunderixAudioProcessor& processor) noexcept { return processor.snapshot.getInputSettings(); }
     /** What the latency timer does on the message thread. */
     static void runLatencyTimer (SunderixAudioProcessor& processor) { processor.timerCallback(); }
 };
