@@ -2,10 +2,11 @@
 // parameter tree with the spectral shape, the gain envelope and the sidechain label appended.
 // Every element and attribute name is part of the saved format (see StoredNames).
 
+#include "plugin/SessionState.h"
+
 #include "model/ParameterIDs.h"
 #include "model/StoredNames.h"
 #include "model/StoredXml.h"
-#include "plugin/SunderixAudioProcessor.h"
 
 #include <cmath>
 
@@ -27,48 +28,61 @@ juce::Identifier labelProperty (int index)
 }
 } // namespace
 
-void SunderixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+SessionState::SessionState (juce::AudioProcessorValueTreeState& tree,
+                            const ParameterReferences& parameterValues,
+                            SpectralShape& spectralShape,
+                            ShapeWeightTable& weightTable,
+                            GainEnvelope& envelope)
+    : parameters (tree)
+    , values (parameterValues)
+    , shape (spectralShape)
+    , shapeWeights (weightTable)
+    , gainEnvelope (envelope)
+{
+}
+
+void SessionState::save (juce::MemoryBlock& destination)
 {
     // copyState flushes the parameter values into the tree and copies it under the tree's lock.
     auto state = parameters.copyState();
 
     juce::ValueTree shapers (spectralShapersType);
-    auto shape = spectralEngine.getShape().toValueTree();
-    shape.setProperty (inputIndexProperty, inputIndex, nullptr);
-    shapers.addChild (shape, 0, nullptr);
+    auto storedShape = shape.toValueTree();
+    storedShape.setProperty (inputIndexProperty, inputIndex, nullptr);
+    shapers.addChild (storedShape, 0, nullptr);
     state.appendChild (shapers, nullptr);
 
     // The envelope takes a new "envelopeLengthMs" only with the next block. Saved at the length
     // this block's own parameter gives it, it is what a restore of the block will produce, so a
     // session saved before any block ran saves the same bytes after it is reopened.
     const auto lengthMs = state.getChildWithProperty (idProperty, ParameterIDs::envelopeLengthMs)
-                              .getProperty (valueProperty, snapshot.getValues().get (ParameterKey::envelopeLengthMs));
-    state.appendChild (fullscaleEngine.getGainEnvelope().toValueTree ((float) (double) lengthMs), nullptr);
+                              .getProperty (valueProperty, values.get (ParameterKey::envelopeLengthMs));
+    state.appendChild (gainEnvelope.toValueTree ((float) (double) lengthMs), nullptr);
 
     juce::ValueTree labels (sidechainLabelsType);
     labels.setProperty (labelProperty (inputIndex), sidechainLabel, nullptr);
     state.appendChild (labels, nullptr);
 
     if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destination);
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+bool SessionState::restore (const void* data, int sizeInBytes)
 {
     // Too short, wrong magic, a zero or negative length, or text that is not XML: nothing changes.
     if (!StoredXml::isSafeToParse (data, sizeInBytes))
-        return;
+        return false;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 
     // Element names are case-sensitive (JUCE's hasTagName is not).
     if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
-        return;
+        return false;
 
     auto newState = juce::ValueTree::fromXml (*xml);
 
     if (!newState.isValid())
-        return;
+        return false;
 
     // Only what the session itself reads; any other child passes to the tree as it came.
     for (auto child : newState)
@@ -84,9 +98,9 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
             if ((int) first.getProperty (inputIndexProperty, 0) == inputIndex)
             {
-                spectralEngine.getShape().fromValueTree (first);
+                shape.fromValueTree (first);
                 // A reopened project ducks as it was saved even before the editor is opened.
-                shapeWeights.copyFrom (spectralEngine.getShape().getActiveWeights());
+                shapeWeights.copyFrom (shape.getActiveWeights());
             }
         }
 
@@ -119,17 +133,8 @@ void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // The envelope arrives already stretched to the restored "envelopeLengthMs" and in one piece,
     // after the parameter: a block running meanwhile then finds nothing to rescale, rather than
     // stretching the stored curve to the length before the restore and back again.
-    fullscaleEngine.getGainEnvelope().fromValueTree (envelope, snapshot.getValues().get (ParameterKey::envelopeLengthMs));
-
-    // While the host may be running blocks, the audio thread owns the engines and adopts the
-    // restored values in its next snapshot. Otherwise the snapshot runs here and now.
-    if (!prepared.load())
-    {
-        takeParameterSnapshot();
-        updateLatency();
-    }
-
-    restoreCount.fetch_add (1);
+    gainEnvelope.fromValueTree (envelope, values.get (ParameterKey::envelopeLengthMs));
+    return true;
 }
 
 } // namespace Sunderix

@@ -308,6 +308,28 @@ void SunderixAudioProcessor::timerCallback()
     applyWantedLatency();
 }
 
+//==============================================================================
+void SunderixAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    session.save (destination);
+}
+
+void SunderixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (!session.restore (data, sizeInBytes))
+        return;
+
+    // While the host may be running blocks, the audio thread owns the engines and adopts the
+    // restored values in its next snapshot. Otherwise the snapshot runs here and now.
+    if (!prepared.load())
+    {
+        takeParameterSnapshot();
+        updateLatency();
+    }
+
+    restoreCount.fetch_add (1);
+}
+
 juce::AudioProcessorEditor* SunderixAudioProcessor::createEditor()
 {
     return new SunderixAudioProcessorEditor (*this);

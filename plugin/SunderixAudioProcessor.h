@@ -10,6 +10,7 @@
 #include "model/ParameterTable.h"
 #include "model/ShapeWeightTable.h"
 #include "plugin/ParameterSnapshot.h"
+#include "plugin/SessionState.h"
 
 #include <atomic>
 
@@ -71,8 +72,8 @@ public:
     bool isSidechainActive() const noexcept { return sidechainActive.load(); }
 
     // Message side only, like the session that saves it.
-    const juce::String& getSidechainLabel() const noexcept { return sidechainLabel; }
-    void setSidechainLabel (const juce::String& newLabel) { sidechainLabel = newLabel; }
+    const juce::String& getSidechainLabel() const noexcept { return session.getSidechainLabel(); }
+    void setSidechainLabel (const juce::String& newLabel) { session.setSidechainLabel (newLabel); }
     void setAnalysisInputIndex (int newIndex) noexcept { analysis.setInputIndex (newIndex); }
 
     /** How many session blocks have been restored so far, so that an open window can notice a
@@ -145,7 +146,7 @@ private:
     std::atomic<bool> prepared{false};
 
     // Message side only: the session's save and restore.
-    juce::String sidechainLabel{"SC"};
+    SessionState session{parameters, snapshot.getValues(), spectralEngine.getShape(), shapeWeights, fullscaleEngine.getGainEnvelope()};
 
     // A restore increments it once the restored shape is in place; the window's timer loads it
     // and only then reads the spectral engine's shape.
