@@ -53,6 +53,7 @@ EditorLayout computeEditorLayout (int width, int height) noexcept
 
     // Header: one content row inside a band at the top.
     const auto headerHeight = juce::jmin (height, k (64));
+    layout.header = {0, 0, width, headerHeight};
     const auto rowY = k (6);
     const auto rowHeight = nonNegative (headerHeight - 2 * k (6));
     const auto rowLeft = margin;

@@ -14,6 +14,7 @@ struct EditorLayout
     float scale = 1.0f;
     int scaleChoiceId = 1; // the scale box item matching the scale: 1 "100%", 2 "75%", 3 "50%"
 
+    juce::Rectangle<int> header; // the header band, from the window's top-left corner
     juce::Rectangle<int> title, spectralButton, scaleBox;
     // In the header's free space, between the SPECTRAL button and the scale box: the envelope mode
     // switch, and the note it shows while on.

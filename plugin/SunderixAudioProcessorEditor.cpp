@@ -15,8 +15,6 @@ constexpr int inputIndex = 0;
 constexpr int timerIntervalMs = 66;
 constexpr int overlayDurationTicks = 90;
 
-const juce::String lookaheadCaption{"Lookahead"};
-const juce::String outputCaption{"Output"};
 } // namespace
 
 SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcessor& p)
@@ -25,6 +23,7 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     , inputEnabledValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::enabled)))
     , bandModeValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::bandMode)))
     , envelopeModeValue (p.getParameters().getRawParameterValue (ParameterIDs::envelopeMode))
+    , header (p.getParameters())
     , parameterPanel (p.getParameters(), [&p]
                       { return p.isHostTempoValid(); })
 {
@@ -35,81 +34,11 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
 
     setLookAndFeel (&lookAndFeel);
 
-    titleLabel.setText ("SUNDERIX", juce::dontSendNotification);
-    titleLabel.setJustificationType (juce::Justification::centredLeft);
-    titleLabel.setFont (FontOptions (16.0f).bold());
-    titleLabel.setColour (juce::Label::textColourId, Palette::withAlphaByte (Palette::accent, 0xD9));
-    addAndMakeVisible (titleLabel);
-
-    spectralButton.setToggleable (true);
-    setupHeaderToggle (spectralButton);
-    spectralButton.setTooltip ("Spectral Mode: When ON, ducking is frequency-dependent - only frequencies present in the sidechain are ducked. "
-                               "When OFF, full broadband ducking is applied. Adds ~46ms latency.");
-    addAndMakeVisible (spectralButton);
-
-    setupHeaderToggle (envelopeButton);
-    envelopeButton.setTooltip ("Envelope Mode: When ON, a broadband envelope ducks sample by sample, without the spectral engine's "
-                               "transform and its ~46ms latency; SPECTRAL and the shape's nodes then have no effect. The lookahead still applies.");
-    addAndMakeVisible (envelopeButton);
-
-    envelopeNote.setText ("No transform latency", juce::dontSendNotification);
-    envelopeNote.setJustificationType (juce::Justification::centredLeft);
-    envelopeNote.setFont (FontOptions (9.0f));
-    envelopeNote.setColour (juce::Label::textColourId, Palette::withAlphaByte (Palette::accent, 0xB2));
-    envelopeNote.setInterceptsMouseClicks (false, false);
-    addChildComponent (envelopeNote);
-
-    setupKnob (lookaheadKnob, lookaheadLabel, lookaheadCaption);
-    lookaheadKnob.setTooltip ("Lookahead: Pre-delay for the sidechain input. Higher values preserve transients better but add latency (0-25ms).");
-    lookaheadKnob.addListener (this);
-
-    setupKnob (outputKnob, outputLabel, outputCaption);
-    outputKnob.setTooltip ("Output Gain: Compensate for volume changes from ducking (-12dB to +12dB).");
-    outputKnob.addListener (this);
-
-    uiScaleBox.addItem ("100%", 1);
-    uiScaleBox.addItem ("75%", 2);
-    uiScaleBox.addItem ("50%", 3);
-    uiScaleBox.setSelectedId (1, juce::dontSendNotification);
-    uiScaleBox.setTooltip ("UI Scale: Resize the plugin window.");
-    uiScaleBox.setJustificationType (juce::Justification::centred);
-    uiScaleBox.setTextWhenNothingSelected ({});
-    uiScaleBox.setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);
-    uiScaleBox.setOpaque (false);
-
-    for (auto* child : uiScaleBox.getChildren())
-        child->setOpaque (false);
-
-    uiScaleBox.onChange = [this]
+    header.onScaleChosen = [this]
     { applyScaleChoice(); };
-    addAndMakeVisible (uiScaleBox);
-
-    lookaheadAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        parameters,
-        inputParamID (inputIndex, ParameterIDs::lookahead),
-        lookaheadKnob);
-    outputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, ParameterIDs::outputGain, outputKnob);
-
-    // The click flips the band mode; the button lights on the next timer tick, from the parameter.
-    spectralButton.onClick = [this]
-    {
-        if (auto* bandMode = audioProcessor.getParameters().getParameter (inputParamID (inputIndex, ParameterIDs::bandMode)))
-            bandMode->setValueNotifyingHost (bandMode->getValue() < 0.5f ? 1.0f : 0.0f);
-    };
-
-    // A switch the host records as one gesture, like a knob's drag.
-    envelopeButton.onClick = [this]
-    {
-        if (auto* envelopeMode = audioProcessor.getParameters().getParameter (ParameterIDs::envelopeMode))
-        {
-            envelopeMode->beginChangeGesture();
-            envelopeMode->setValueNotifyingHost (envelopeMode->getValue() < 0.5f ? 1.0f : 0.0f);
-            envelopeMode->endChangeGesture();
-        }
-
-        updateEnvelopeState();
-    };
-
+    header.onEnvelopeModeClicked = [this]
+    { updateEnvelopeState(); };
+    addAndMakeVisible (header);
     updateSpectralState();
 
     spectrumAnalyzer.setExchange (&audioProcessor.getSpectrumExchange());
@@ -176,28 +105,6 @@ SunderixAudioProcessorEditor::~SunderixAudioProcessorEditor()
 }
 
 //==============================================================================
-void SunderixAudioProcessorEditor::setupHeaderToggle (juce::TextButton& button)
-{
-    button.setToggleable (true);
-    button.setColour (juce::TextButton::buttonColourId, Palette::withAlphaByte (Palette::surface, 0x1F));
-    button.setColour (juce::TextButton::buttonOnColourId, Palette::withAlphaByte (Palette::accent, 0x2E));
-    button.setColour (juce::TextButton::textColourOffId, Palette::withAlphaByte (Palette::textSecondary, 0xB2));
-    button.setColour (juce::TextButton::textColourOnId, Palette::withAlphaByte (Palette::accent, 0xD9));
-}
-
-void SunderixAudioProcessorEditor::setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& caption)
-{
-    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    addAndMakeVisible (slider);
-
-    label.setText (caption, juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::centred);
-    label.setFont (FontOptions (9.0f));
-    label.setColour (juce::Label::textColourId, Palette::withAlphaByte (Palette::textPrimary, 0xB2));
-    addAndMakeVisible (label);
-}
-
 float SunderixAudioProcessorEditor::read (const std::atomic<float>* value) noexcept
 {
     return value != nullptr ? value->load() : 0.0f;
@@ -241,17 +148,14 @@ void SunderixAudioProcessorEditor::reloadShapeFromEngine()
 
 void SunderixAudioProcessorEditor::updateSpectralState()
 {
-    spectralButton.setToggleState (isSpectralBandMode(), juce::dontSendNotification);
+    header.showSpectralBandMode (isSpectralBandMode());
 }
 
 void SunderixAudioProcessorEditor::updateEnvelopeState()
 {
     const auto on = isEnvelopeMode();
-    envelopeButton.setToggleState (on, juce::dontSendNotification);
-    // JUCE's own disabled look dims the button and lets no click through.
-    spectralButton.setEnabled (!on);
+    header.showEnvelopeMode (on);
     shapeEditor.setShapeDimmed (on);
-    envelopeNote.setVisible (on);
 }
 
 void SunderixAudioProcessorEditor::showOverlayMessage (const juce::String& text)
@@ -263,7 +167,7 @@ void SunderixAudioProcessorEditor::showOverlayMessage (const juce::String& text)
 
 void SunderixAudioProcessorEditor::applyScaleChoice()
 {
-    const auto id = uiScaleBox.getSelectedId();
+    const auto id = header.getScaleBox().getSelectedId();
     const auto scale = id == 2 ? 0.75f : (id == 3 ? 0.5f : 1.0f);
     uiScale = juce::jlimit (0.5f, 1.5f, scale);
 
@@ -347,48 +251,6 @@ bool SunderixAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::
 }
 
 //==============================================================================
-void SunderixAudioProcessorEditor::updateKnobCaption (juce::Slider& slider)
-{
-    const auto value = slider.getValue();
-
-    if (&slider == &lookaheadKnob)
-        lookaheadLabel.setText (juce::String (value, 1) + " ms", juce::dontSendNotification);
-    else if (&slider == &outputKnob)
-        outputLabel.setText ((value >= 0.0 ? "+" : "") + juce::String (value, 1) + " dB", juce::dontSendNotification);
-}
-
-void SunderixAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
-{
-    if (slider == &lookaheadKnob)
-        lookaheadDragging = true;
-    else if (slider == &outputKnob)
-        outputDragging = true;
-
-    updateKnobCaption (*slider);
-}
-
-void SunderixAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
-{
-    // Automation and the host move the knobs too; only a drag shows its value in the caption.
-    if ((slider == &lookaheadKnob && lookaheadDragging) || (slider == &outputKnob && outputDragging))
-        updateKnobCaption (*slider);
-}
-
-void SunderixAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
-{
-    if (slider == &lookaheadKnob)
-    {
-        lookaheadDragging = false;
-        lookaheadLabel.setText (lookaheadCaption, juce::dontSendNotification);
-    }
-    else if (slider == &outputKnob)
-    {
-        outputDragging = false;
-        outputLabel.setText (outputCaption, juce::dontSendNotification);
-    }
-}
-
-//==============================================================================
 void SunderixAudioProcessorEditor::paint (juce::Graphics& g)
 {
     paintEditorBackground (g, getWidth(), getHeight(), uiScale);
@@ -404,27 +266,7 @@ void SunderixAudioProcessorEditor::resized()
 {
     const auto layout = computeEditorLayout (getWidth(), getHeight());
     uiScale = layout.scale;
-    uiScaleBox.setSelectedId (layout.scaleChoiceId, juce::dontSendNotification);
-
-    titleLabel.setBounds (layout.title);
-    const auto captionFont = FontOptions (9.0f * uiScale).toFont();
-    const auto titleFont = FontOptions (16.0f * uiScale).bold().toFont();
-
-    if (titleLabel.getFont() != titleFont)
-        titleLabel.setFont (titleFont);
-
-    spectralButton.setBounds (layout.spectralButton);
-    envelopeButton.setBounds (layout.envelopeButton);
-    envelopeNote.setBounds (layout.envelopeNote);
-    envelopeNote.setFont (captionFont);
-    uiScaleBox.setBounds (layout.scaleBox);
-
-    lookaheadKnob.setBounds (layout.lookaheadKnob);
-    lookaheadLabel.setBounds (layout.lookaheadLabel);
-    lookaheadLabel.setFont (captionFont);
-    outputKnob.setBounds (layout.outputKnob);
-    outputLabel.setBounds (layout.outputLabel);
-    outputLabel.setFont (captionFont);
+    header.applyLayout (layout);
 
     spectrumAnalyzer.setBounds (layout.analyser);
     shapeEditor.setBounds (layout.analyser);

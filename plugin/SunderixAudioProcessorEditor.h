@@ -10,6 +10,7 @@
 #include "displays/SpectralShapeEditor.h"
 #include "displays/SpectrumAnalyzer.h"
 #include "model/SpectralShape.h"
+#include "plugin/HeaderBar.h"
 
 #include <array>
 
@@ -23,8 +24,7 @@ class SunderixAudioProcessor;
 */
 class SunderixAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Timer,
-                                     public juce::KeyListener,
-                                     public juce::Slider::Listener
+                                     public juce::KeyListener
 {
 public:
     explicit SunderixAudioProcessorEditor (SunderixAudioProcessor& processor);
@@ -60,15 +60,16 @@ public:
     SpectralShape& getEditorShape() noexcept { return editorShapes[0]; }
 
     // The children, for the window's tests and the renderer's snapshot.
-    juce::Label& getTitleLabel() noexcept { return titleLabel; }
-    juce::TextButton& getSpectralButton() noexcept { return spectralButton; }
-    juce::TextButton& getEnvelopeButton() noexcept { return envelopeButton; }
-    juce::Label& getEnvelopeNote() noexcept { return envelopeNote; }
-    juce::Slider& getLookaheadKnob() noexcept { return lookaheadKnob; }
-    juce::Slider& getOutputKnob() noexcept { return outputKnob; }
-    juce::Label& getLookaheadLabel() noexcept { return lookaheadLabel; }
-    juce::Label& getOutputLabel() noexcept { return outputLabel; }
-    juce::ComboBox& getScaleBox() noexcept { return uiScaleBox; }
+    HeaderBar& getHeader() noexcept { return header; }
+    juce::Label& getTitleLabel() noexcept { return header.getTitleLabel(); }
+    juce::TextButton& getSpectralButton() noexcept { return header.getSpectralButton(); }
+    juce::TextButton& getEnvelopeButton() noexcept { return header.getEnvelopeButton(); }
+    juce::Label& getEnvelopeNote() noexcept { return header.getEnvelopeNote(); }
+    juce::Slider& getLookaheadKnob() noexcept { return header.getLookaheadKnob(); }
+    juce::Slider& getOutputKnob() noexcept { return header.getOutputKnob(); }
+    juce::Label& getLookaheadLabel() noexcept { return header.getLookaheadLabel(); }
+    juce::Label& getOutputLabel() noexcept { return header.getOutputLabel(); }
+    juce::ComboBox& getScaleBox() noexcept { return header.getScaleBox(); }
     SpectrumAnalyzer& getSpectrumAnalyzer() noexcept { return spectrumAnalyzer; }
     SpectralShapeEditor& getShapeEditor() noexcept { return shapeEditor; }
     EnvelopeVisualizer& getEnvelopeDisplay() noexcept { return envelopeDisplay; }
@@ -83,15 +84,7 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     using juce::Component::keyPressed;
 
-    /** The header knobs show their value in their caption while dragged, and only then. */
-    void sliderValueChanged (juce::Slider* slider) override;
-    void sliderDragStarted (juce::Slider* slider) override;
-    void sliderDragEnded (juce::Slider* slider) override;
-
 private:
-    void setupHeaderToggle (juce::TextButton& button);
-    void setupKnob (juce::Slider& slider, juce::Label& label, const juce::String& caption);
-    void updateKnobCaption (juce::Slider& slider);
     void reloadShapeFromEngine();
     static float read (const std::atomic<float>* value) noexcept;
     bool isInputEnabled() const noexcept;
@@ -109,13 +102,7 @@ private:
     juce::String typedKeys;
     juce::String overlayMessage;
     int overlayTicks = 0;
-    juce::Label titleLabel;
-    juce::TextButton spectralButton{"SPECTRAL"};
-    juce::TextButton envelopeButton{"ENVELOPE"};
-    juce::Label envelopeNote;
-    juce::Slider lookaheadKnob, outputKnob;
-    juce::Label lookaheadLabel, outputLabel;
-    juce::ComboBox uiScaleBox;
+    HeaderBar header;
     float uiScale = 1.0f;
     juce::ComponentBoundsConstrainer sizeConstrainer;
     SpectrumAnalyzer spectrumAnalyzer;
@@ -124,9 +111,7 @@ private:
     ParameterPanel parameterPanel;
     SidechainNode sidechainNode;
     MeterComponent meter;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lookaheadAttachment, outputAttachment;
     std::array<SpectralShape, 1> editorShapes;
-    bool lookaheadDragging = false, outputDragging = false;
 
     // Restores and rate changes seen so far, so that the timer notices a new one.
     int seenRestoreCount = 0;
