@@ -2,13 +2,16 @@
 
 #include "controls/Palette.h"
 #include "controls/ReleaseShapeMenuItem.h"
-#include "model/ParameterIDs.h"
 #include "model/ParameterTable.h"
 
 namespace Sunderix
 {
+namespace
+{
+using Key = ParameterKey;
+} // namespace
 
-ParameterPanel::ParameterPanel (juce::AudioProcessorValueTreeState& tree, std::function<bool()> tempoValid)
+ParameterPanel::ParameterPanel (const ParameterReferences& tree, std::function<bool()> tempoValid)
     : parameters (tree)
     , hostTempoValid (std::move (tempoValid))
 {
@@ -55,33 +58,14 @@ ParameterPanel::~ParameterPanel()
 }
 
 //==============================================================================
-juce::String ParameterPanel::parameterID (const char* suffix) const
+void ParameterPanel::setNormalised (Key key, float normalisedValue)
 {
-    return inputParamID (inputIndex, suffix);
+    parameters.parameter (key).setValueNotifyingHost (normalisedValue);
 }
 
-juce::RangedAudioParameter* ParameterPanel::parameter (const char* suffix) const
+std::unique_ptr<ParameterPanel::Attachment> ParameterPanel::attach (SunderixKnob& knob, Key key)
 {
-    return parameters.getParameter (parameterID (suffix));
-}
-
-std::atomic<float>* ParameterPanel::rawValue (const char* suffix) const
-{
-    return parameters.getRawParameterValue (parameterID (suffix));
-}
-
-void ParameterPanel::setNormalised (const char* suffix, float normalisedValue)
-{
-    if (auto* p = parameter (suffix))
-        p->setValueNotifyingHost (normalisedValue);
-}
-
-std::unique_ptr<ParameterPanel::Attachment> ParameterPanel::attach (SunderixKnob& knob, const char* suffix)
-{
-    if (parameter (suffix) == nullptr)
-        return nullptr;
-
-    return std::make_unique<Attachment> (parameters, parameterID (suffix), knob);
+    return std::make_unique<Attachment> (parameters.parameter (key), knob);
 }
 
 bool ParameterPanel::isHostTempoValid() const
@@ -92,7 +76,8 @@ bool ParameterPanel::isHostTempoValid() const
 //==============================================================================
 void ParameterPanel::setInputIndex (int index)
 {
-    if (index == inputIndex || parameters.getParameter (inputParamID (index, ParameterIDs::duckAmount)) == nullptr)
+    // The parameters are input 0's, the only input there is.
+    if (index == inputIndex || index != 0)
         return;
 
     inputIndex = index;
@@ -112,11 +97,11 @@ void ParameterPanel::rebuildAttachments()
     // with a notification, which must not reach it.
     releaseKnob.onValueChange = nullptr;
 
-    amountAttachment = attach (amountKnob, ParameterIDs::duckAmount);
-    attackAttachment = attach (attackKnob, ParameterIDs::attackTime);
-    releaseAttachment = attach (releaseKnob, ParameterIDs::releaseTime);
-    holdAttachment = attach (holdKnob, ParameterIDs::holdTime);
-    muteAttachment = attach (muteKnob, ParameterIDs::muteLength);
+    amountAttachment = attach (amountKnob, Key::duckAmount);
+    attackAttachment = attach (attackKnob, Key::attackTime);
+    releaseAttachment = attach (releaseKnob, Key::releaseTime);
+    holdAttachment = attach (holdKnob, Key::holdTime);
+    muteAttachment = attach (muteKnob, Key::muteLength);
 
     updateMuteSwitchDisplay();
     updateReleaseSyncDisplay();
@@ -131,21 +116,18 @@ void ParameterPanel::timerCallback()
 //==============================================================================
 void ParameterPanel::setMuteEnabled (bool on)
 {
-    setNormalised (ParameterIDs::muteEnabled, on ? 1.0f : 0.0f);
+    setNormalised (Key::muteEnabled, on ? 1.0f : 0.0f);
 }
 
 void ParameterPanel::updateMuteSwitchDisplay()
 {
     // Read on every tick as well, so host automation, undo and preset loads show on the switch.
-    if (const auto* raw = rawValue (ParameterIDs::muteEnabled))
-    {
-        const auto on = raw->load() > 0.5f;
+    const auto on = parameters.isOn (Key::muteEnabled);
 
-        if (muteKnob.toggledOn != on)
-        {
-            muteKnob.toggledOn = on;
-            muteKnob.repaint();
-        }
+    if (muteKnob.toggledOn != on)
+    {
+        muteKnob.toggledOn = on;
+        muteKnob.repaint();
     }
 }
 
@@ -154,8 +136,8 @@ void ParameterPanel::toggleReleaseSync()
     if (!isHostTempoValid())
         return;
 
-    if (auto* sync = parameter (ParameterIDs::releaseSyncEnabled))
-        sync->setValueNotifyingHost (sync->getValue() > 0.5f ? 0.0f : 1.0f);
+    auto& sync = parameters.parameter (Key::releaseSyncEnabled);
+    sync.setValueNotifyingHost (sync.getValue() > 0.5f ? 0.0f : 1.0f);
 
     updateReleaseSyncDisplay();
 }
@@ -167,15 +149,13 @@ juce::String ParameterPanel::divisionName (int index)
 
 void ParameterPanel::updateReleaseSyncDisplay()
 {
-    const auto* syncRaw = rawValue (ParameterIDs::releaseSyncEnabled);
-    const auto synced = syncRaw != nullptr && syncRaw->load() > 0.5f && isHostTempoValid();
+    const auto synced = parameters.isOn (Key::releaseSyncEnabled) && isHostTempoValid();
     const auto text = [&]() -> juce::String
     {
         if (!synced)
             return {};
 
-        const auto* divisionRaw = rawValue (ParameterIDs::releaseSyncDivision);
-        return divisionName (divisionRaw != nullptr ? (int) divisionRaw->load() : defaultReleaseDivision);
+        return divisionName (parameters.index (Key::releaseSyncDivision));
     }();
 
     if (releaseKnob.valueTextOverride != text || releaseKnob.syncIndicator != synced)
@@ -195,12 +175,11 @@ void ParameterPanel::updateReleaseSyncDisplay()
         if (releaseAttachment != nullptr)
         {
             releaseAttachment.reset();
-            const auto* divisionRaw = rawValue (ParameterIDs::releaseSyncDivision);
-            releaseKnob.setValue (divisionRaw != nullptr ? (int) divisionRaw->load() : defaultReleaseDivision, juce::dontSendNotification);
+            releaseKnob.setValue (parameters.index (Key::releaseSyncDivision), juce::dontSendNotification);
             releaseKnob.onValueChange = [this]
             {
                 const auto division = (int) releaseKnob.getValue();
-                setNormalised (ParameterIDs::releaseSyncDivision, (float) division / (float) ((int) releaseDivisions.size() - 1));
+                setNormalised (Key::releaseSyncDivision, (float) division / (float) ((int) releaseDivisions.size() - 1));
                 updateReleaseSyncDisplay();
             };
         }
@@ -216,7 +195,7 @@ void ParameterPanel::updateReleaseSyncDisplay()
     releaseKnob.setSkewFactorFromMidPoint (100.0);
 
     if (releaseAttachment == nullptr)
-        releaseAttachment = attach (releaseKnob, ParameterIDs::releaseTime);
+        releaseAttachment = attach (releaseKnob, Key::releaseTime);
 
     // A new skew moves the pointer without changing the value, which repaints nothing by itself.
     if (releaseKnob.getSkewFactor() != skewBefore)
@@ -226,8 +205,7 @@ void ParameterPanel::updateReleaseSyncDisplay()
 //==============================================================================
 juce::PopupMenu ParameterPanel::createReleaseShapeMenu()
 {
-    const auto* shapeRaw = rawValue (ParameterIDs::releaseShape);
-    const auto current = shapeRaw != nullptr ? (int) shapeRaw->load() : 0;
+    const auto current = parameters.index (Key::releaseShape);
 
     juce::PopupMenu menu;
 
@@ -254,7 +232,7 @@ void ParameterPanel::showReleaseShapePopup()
 void ParameterPanel::applyReleaseShapeResult (int result)
 {
     if (result > 0)
-        setNormalised (ParameterIDs::releaseShape, (float) (result - 1) / (float) (releaseShapeChoices().size() - 1));
+        setNormalised (Key::releaseShape, (float) (result - 1) / (float) (releaseShapeChoices().size() - 1));
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/SunderixKnob.h"
+#include "model/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,7 +23,7 @@ public:
     /** hostTempoValid tells whether the host currently reports a tempo; tempo sync is shown
         and can be switched only while it does.
     */
-    ParameterPanel (juce::AudioProcessorValueTreeState& parameters, std::function<bool()> hostTempoValid);
+    ParameterPanel (const ParameterReferences& parameters, std::function<bool()> hostTempoValid);
     ~ParameterPanel() override;
 
     /** Edits another input's parameters. Only input 0 exists; an index without parameters is
@@ -62,13 +63,10 @@ public:
     SunderixKnob muteKnob{"MUTE"};
 
 private:
-    using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using Attachment = juce::SliderParameterAttachment;
 
-    juce::String parameterID (const char* suffix) const;
-    juce::RangedAudioParameter* parameter (const char* suffix) const;
-    std::atomic<float>* rawValue (const char* suffix) const;
-    void setNormalised (const char* suffix, float normalisedValue);
-    std::unique_ptr<Attachment> attach (SunderixKnob& knob, const char* suffix);
+    void setNormalised (ParameterKey key, float normalisedValue);
+    std::unique_ptr<Attachment> attach (SunderixKnob& knob, ParameterKey key);
     bool isHostTempoValid() const;
 
     /** The MUTE caption's click: switches the mute window on or off. */
@@ -78,7 +76,7 @@ private:
     /** Shows the mute parameter's state on the MUTE switch, repainting only on change. */
     void updateMuteSwitchDisplay();
 
-    juce::AudioProcessorValueTreeState& parameters;
+    const ParameterReferences& parameters;
     std::function<bool()> hostTempoValid;
     int inputIndex = 0;
 

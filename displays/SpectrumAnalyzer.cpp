@@ -4,7 +4,6 @@
 #include "controls/Palette.h"
 #include "displays/FrequencyAxis.h"
 #include "displays/ReusedStroke.h"
-#include "model/ParameterIDs.h"
 #include "model/TransformSize.h"
 
 #include <algorithm>
@@ -25,11 +24,6 @@ void setUpSlopeBox (juce::ComboBox& box, const juce::String& tooltip)
     box.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
     box.setColour (juce::ComboBox::textColourId, Palette::withAlphaByte (Palette::textSecondary, 0xB2));
     box.setColour (juce::ComboBox::arrowColourId, Palette::withAlphaByte (Palette::textSecondary, 0x66));
-}
-
-float read (const std::atomic<float>* value) noexcept
-{
-    return value != nullptr ? value->load() : 0.0f;
 }
 
 /** Catmull-Rom through four neighbouring points at t between p1 and p2. */
@@ -69,7 +63,7 @@ SpectrumAnalyzer::~SpectrumAnalyzer()
     lpSlopeAttachment.reset();
 }
 
-void SpectrumAnalyzer::setParameterState (juce::AudioProcessorValueTreeState* newParameters)
+void SpectrumAnalyzer::setParameterState (const ParameterReferences* newParameters)
 {
     parameters = newParameters;
     attachParameters();
@@ -89,34 +83,19 @@ void SpectrumAnalyzer::attachParameters()
 {
     hpSlopeAttachment.reset();
     lpSlopeAttachment.reset();
-    filterParameters = {};
 
-    if (parameters == nullptr)
-        return;
-
-    auto attach = [this] (juce::ComboBox& box, const char* suffix) -> std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>
+    // An input without parameters (any index but 0) leaves the boxes unattached.
+    if (const auto* shown = shownParameters())
     {
-        // An input without parameters (any index but 0) leaves its box unattached instead of failing.
-        const auto id = inputParamID (inputIndex, suffix);
+        hpSlopeAttachment = std::make_unique<juce::ComboBoxParameterAttachment> (shown->parameter (ParameterKey::hpSlope), hpSlopeBox);
+        lpSlopeAttachment = std::make_unique<juce::ComboBoxParameterAttachment> (shown->parameter (ParameterKey::lpSlope), lpSlopeBox);
+    }
+}
 
-        if (parameters->getParameter (id) == nullptr)
-            return {};
-
-        return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (*parameters, id, box);
-    };
-
-    hpSlopeAttachment = attach (hpSlopeBox, ParameterIDs::hpSlope);
-    lpSlopeAttachment = attach (lpSlopeBox, ParameterIDs::lpSlope);
-
-    auto value = [this] (const char* suffix)
-    { return parameters->getRawParameterValue (inputParamID (inputIndex, suffix)); };
-    filterParameters.enabled = value (ParameterIDs::enabled);
-    filterParameters.hpEnabled = value (ParameterIDs::hpEnabled);
-    filterParameters.hpFreq = value (ParameterIDs::hpFreq);
-    filterParameters.hpSlope = value (ParameterIDs::hpSlope);
-    filterParameters.lpEnabled = value (ParameterIDs::lpEnabled);
-    filterParameters.lpFreq = value (ParameterIDs::lpFreq);
-    filterParameters.lpSlope = value (ParameterIDs::lpSlope);
+float SpectrumAnalyzer::valueOf (ParameterKey key) const noexcept
+{
+    const auto* shown = shownParameters();
+    return shown != nullptr ? shown->get (key) : 0.0f;
 }
 
 void SpectrumAnalyzer::refreshFilterState() noexcept
@@ -124,12 +103,12 @@ void SpectrumAnalyzer::refreshFilterState() noexcept
     if (parameters == nullptr)
         return;
 
-    filters.hpEnabled = read (filterParameters.hpEnabled) > 0.5f;
-    filters.lpEnabled = read (filterParameters.lpEnabled) > 0.5f;
-    filters.hpFreq = read (filterParameters.hpFreq);
-    filters.lpFreq = read (filterParameters.lpFreq);
-    filters.hpSlope = (int) read (filterParameters.hpSlope);
-    filters.lpSlope = (int) read (filterParameters.lpSlope);
+    filters.hpEnabled = valueOf (ParameterKey::hpEnabled) > 0.5f;
+    filters.lpEnabled = valueOf (ParameterKey::lpEnabled) > 0.5f;
+    filters.hpFreq = valueOf (ParameterKey::hpFreq);
+    filters.lpFreq = valueOf (ParameterKey::lpFreq);
+    filters.hpSlope = (int) valueOf (ParameterKey::hpSlope);
+    filters.lpSlope = (int) valueOf (ParameterKey::lpSlope);
 }
 
 void SpectrumAnalyzer::timerCallback()
@@ -166,7 +145,7 @@ SpectrumAnalyzer::Picture SpectrumAnalyzer::currentPicture() const
     picture.spectraVersion = spectra.getPictureVersion();
     picture.filters = filters;
     picture.bandMode = connected && inputIndex == 0 ? exchange->inputBandMode[0].load() : BandMode::spectral;
-    picture.inputOn = connected && read (filterParameters.enabled) > 0.5f;
+    picture.inputOn = connected && valueOf (ParameterKey::enabled) > 0.5f;
     picture.barDepth = picture.bandMode == BandMode::fullscale && picture.inputOn && inputIndex == 0 ? exchange->inputDuckingDepth[0].load() : 0.0f;
     // The readout shows the smoothed depth to a tenth of a decibel: most ticks that move the
     // depth leave its text and colour as they were.
@@ -338,7 +317,7 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
 
     const auto connected = exchange != nullptr && parameters != nullptr;
     const auto bandMode = connected && inputIndex == 0 ? exchange->inputBandMode[0].load() : BandMode::spectral;
-    const auto inputOn = connected && read (filterParameters.enabled) > 0.5f;
+    const auto inputOn = connected && valueOf (ParameterKey::enabled) > 0.5f;
 
     if (bandMode == BandMode::fullscale && inputOn)
         paintSidechainBar (g, shownPicture.barDepth, width, height);

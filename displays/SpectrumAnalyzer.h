@@ -3,6 +3,7 @@
 #include "displays/AnalyzerSpectra.h"
 #include "displays/StaticLayers.h"
 #include "engine/SpectrumExchange.h"
+#include "model/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,8 +29,8 @@ public:
     SpectrumAnalyzer();
     ~SpectrumAnalyzer() override;
 
-    /** The parameter tree the filter controls read and write; null detaches them. */
-    void setParameterState (juce::AudioProcessorValueTreeState* newParameters);
+    /** The parameters the filter controls read and write; null detaches them. */
+    void setParameterState (const ParameterReferences* newParameters);
     void setExchange (const SpectrumExchange* newExchange) noexcept { exchange = newExchange; }
     /** Selects the input whose parameters and sidechain are shown; only input 0 exists. */
     void setInputIndex (int newIndex);
@@ -92,18 +93,6 @@ public:
     bool isEditingHighPass() const noexcept { return editingHighPass; }
 
 private:
-    /** The parameters this display reads or writes, looked up once per tree and input. */
-    struct FilterParameters
-    {
-        std::atomic<float>* enabled = nullptr;
-        std::atomic<float>* hpEnabled = nullptr;
-        std::atomic<float>* hpFreq = nullptr;
-        std::atomic<float>* hpSlope = nullptr;
-        std::atomic<float>* lpEnabled = nullptr;
-        std::atomic<float>* lpFreq = nullptr;
-        std::atomic<float>* lpSlope = nullptr;
-    };
-
     /** Frequency and axis position of one pixel column, rebuilt only when the width or rate changes. */
     struct Column
     {
@@ -113,8 +102,12 @@ private:
     };
 
     void attachParameters();
+    /** The shown input's parameters: input 0's, the only ones there are, or none. */
+    const ParameterReferences* shownParameters() const noexcept { return inputIndex == 0 ? parameters : nullptr; }
+    /** A shown parameter's plain value, 0 without one. */
+    float valueOf (ParameterKey key) const noexcept;
     void refreshFilterState() noexcept;
-    void writeParameter (const char* suffix, float plainValue);
+    void writeParameter (ParameterKey key, float plainValue);
     void setFilterFrequency (bool highPass, float frequency);
     void prepareColumns (int numColumns);
     float filterWeight (float frequency) const noexcept;
@@ -164,9 +157,8 @@ private:
     DragMode dragModeForPress (const juce::MouseEvent& e);
 
     const SpectrumExchange* exchange = nullptr;
-    juce::AudioProcessorValueTreeState* parameters = nullptr;
+    const ParameterReferences* parameters = nullptr;
     int inputIndex = 0;
-    FilterParameters filterParameters;
 
     AnalyzerSpectra spectra;
     float duckingDisplay = 0.0f;
@@ -182,7 +174,7 @@ private:
     int topStripHeight = 40;
 
     juce::ComboBox hpSlopeBox, lpSlopeBox;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> hpSlopeAttachment, lpSlopeAttachment;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> hpSlopeAttachment, lpSlopeAttachment;
     std::unique_ptr<juce::TextEditor> frequencyEditor;
     bool editingHighPass = true;
 

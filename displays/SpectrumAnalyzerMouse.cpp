@@ -5,7 +5,6 @@
 #include "controls/FontOptions.h"
 #include "controls/Palette.h"
 #include "displays/FrequencyAxis.h"
-#include "model/ParameterIDs.h"
 
 namespace Sunderix
 {
@@ -26,21 +25,18 @@ float parseFrequencyText (const juce::String& text)
     return cleaned.getFloatValue();
 }
 
-void SpectrumAnalyzer::writeParameter (const char* suffix, float plainValue)
+void SpectrumAnalyzer::writeParameter (ParameterKey key, float plainValue)
 {
-    if (parameters == nullptr)
-        return;
-
-    if (auto* parameter = parameters->getParameter (inputParamID (inputIndex, suffix)))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    if (const auto* shown = shownParameters())
+        shown->setPlain (key, plainValue);
 }
 
 void SpectrumAnalyzer::setFilterFrequency (bool highPass, float frequency)
 {
     if (highPass)
-        writeParameter (ParameterIDs::hpFreq, juce::jlimit (FrequencyAxis::minFrequency, maxHighPassHz, frequency));
+        writeParameter (ParameterKey::hpFreq, juce::jlimit (FrequencyAxis::minFrequency, maxHighPassHz, frequency));
     else
-        writeParameter (ParameterIDs::lpFreq, juce::jlimit (FrequencyAxis::minFrequency, FrequencyAxis::maxFrequency, frequency));
+        writeParameter (ParameterKey::lpFreq, juce::jlimit (FrequencyAxis::minFrequency, FrequencyAxis::maxFrequency, frequency));
 }
 
 bool SpectrumAnalyzer::overHighPassCorner (int x) const noexcept
@@ -175,9 +171,9 @@ void SpectrumAnalyzer::mouseUp (const juce::MouseEvent&)
     if ((hpButtonPressed || lpButtonPressed) && isButtonClick (buttonPressTime, millisecondClock()))
     {
         if (hpButtonPressed)
-            writeParameter (ParameterIDs::hpEnabled, filters.hpEnabled ? 0.0f : 1.0f);
+            writeParameter (ParameterKey::hpEnabled, filters.hpEnabled ? 0.0f : 1.0f);
         else
-            writeParameter (ParameterIDs::lpEnabled, filters.lpEnabled ? 0.0f : 1.0f);
+            writeParameter (ParameterKey::lpEnabled, filters.lpEnabled ? 0.0f : 1.0f);
     }
 
     hpButtonPressed = false;

@@ -169,8 +169,10 @@ ParameterReferences::ParameterReferences (juce::AudioProcessorValueTreeState& tr
     for (const auto& row : parameterTable())
     {
         auto* value = tree.getRawParameterValue (row.parameterID());
-        jassert (value != nullptr);
+        auto* parameter = tree.getParameter (row.parameterID());
+        jassert (value != nullptr && parameter != nullptr);
         values[(size_t) row.key] = value;
+        parameters[(size_t) row.key] = parameter;
     }
 }
 

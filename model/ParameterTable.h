@@ -96,8 +96,10 @@ const juce::StringArray& bandModeChoices();
 const juce::StringArray& releaseSyncDivisionChoices();
 const juce::StringArray& filterSlopeChoices();
 
-/** The parameters' values, looked up once so that no block searches by string, and read with
-    their types. The values are JUCE's atomics: any thread may read them at any time.
+/** The one way to reach a parameter: each value and parameter looked up once, by key, so that
+    nothing searches by string while it runs. The values are JUCE's atomics: any thread may read
+    them at any time. The parameters themselves are for what a host or a control does with them
+    (setting a value, gestures, attachments), on the message side.
 */
 class ParameterReferences
 {
@@ -117,8 +119,19 @@ public:
     /** The value itself, for code that follows a parameter from its own thread. */
     std::atomic<float>& at (ParameterKey key) const noexcept { return *values[(size_t) key]; }
 
+    /** The parameter itself. */
+    juce::RangedAudioParameter& parameter (ParameterKey key) const noexcept { return *parameters[(size_t) key]; }
+
+    /** Sets a parameter to a plain value, as the host would, telling the host. */
+    void setPlain (ParameterKey key, float plainValue) const
+    {
+        auto& p = parameter (key);
+        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
+    }
+
 private:
     std::array<std::atomic<float>*, (size_t) numParameters> values{};
+    std::array<juce::RangedAudioParameter*, (size_t) numParameters> parameters{};
 };
 
 } // namespace Sunderix

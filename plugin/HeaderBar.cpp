@@ -2,19 +2,18 @@
 
 #include "controls/FontOptions.h"
 #include "controls/Palette.h"
-#include "model/ParameterIDs.h"
 
 namespace Sunderix
 {
 namespace
 {
-constexpr int inputIndex = 0;
+using Key = ParameterKey;
 
 const juce::String lookaheadCaption{"Lookahead"};
 const juce::String outputCaption{"Output"};
 } // namespace
 
-HeaderBar::HeaderBar (juce::AudioProcessorValueTreeState& tree)
+HeaderBar::HeaderBar (const ParameterReferences& tree)
     : parameters (tree)
 {
     // Clicks between the controls belong to the window behind.
@@ -66,28 +65,23 @@ HeaderBar::HeaderBar (juce::AudioProcessorValueTreeState& tree)
     };
     addAndMakeVisible (uiScaleBox);
 
-    lookaheadAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        parameters,
-        inputParamID (inputIndex, ParameterIDs::lookahead),
-        lookaheadKnob);
-    outputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, ParameterIDs::outputGain, outputKnob);
+    lookaheadAttachment = std::make_unique<juce::SliderParameterAttachment> (parameters.parameter (Key::lookahead), lookaheadKnob);
+    outputAttachment = std::make_unique<juce::SliderParameterAttachment> (parameters.parameter (Key::outputGain), outputKnob);
 
     // The click flips the band mode; the button lights on the window's next tick, from the parameter.
     spectralButton.onClick = [this]
     {
-        if (auto* bandMode = parameters.getParameter (inputParamID (inputIndex, ParameterIDs::bandMode)))
-            bandMode->setValueNotifyingHost (bandMode->getValue() < 0.5f ? 1.0f : 0.0f);
+        auto& bandMode = parameters.parameter (Key::bandMode);
+        bandMode.setValueNotifyingHost (bandMode.getValue() < 0.5f ? 1.0f : 0.0f);
     };
 
     // A switch the host records as one gesture, like a knob's drag.
     envelopeButton.onClick = [this]
     {
-        if (auto* envelopeMode = parameters.getParameter (ParameterIDs::envelopeMode))
-        {
-            envelopeMode->beginChangeGesture();
-            envelopeMode->setValueNotifyingHost (envelopeMode->getValue() < 0.5f ? 1.0f : 0.0f);
-            envelopeMode->endChangeGesture();
-        }
+        auto& envelopeMode = parameters.parameter (Key::envelopeMode);
+        envelopeMode.beginChangeGesture();
+        envelopeMode.setValueNotifyingHost (envelopeMode.getValue() < 0.5f ? 1.0f : 0.0f);
+        envelopeMode.endChangeGesture();
 
         if (onEnvelopeModeClicked)
             onEnvelopeModeClicked();

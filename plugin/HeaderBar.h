@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "model/ParameterTable.h"
 #include "plugin/EditorLayout.h"
 
 #include <functional>
@@ -21,7 +22,7 @@ class HeaderBar : public juce::Component,
                   private juce::Slider::Listener
 {
 public:
-    explicit HeaderBar (juce::AudioProcessorValueTreeState& parameters);
+    explicit HeaderBar (const ParameterReferences& parameters);
     ~HeaderBar() override;
 
     /** Places the controls where the window's layout puts them, with fonts at its scale. */
@@ -60,7 +61,7 @@ private:
     void sliderDragStarted (juce::Slider* slider) override;
     void sliderDragEnded (juce::Slider* slider) override;
 
-    juce::AudioProcessorValueTreeState& parameters;
+    const ParameterReferences& parameters;
     juce::Label titleLabel;
     juce::TextButton spectralButton{"SPECTRAL"};
     juce::TextButton envelopeButton{"ENVELOPE"};
@@ -68,7 +69,7 @@ private:
     juce::Slider lookaheadKnob, outputKnob;
     juce::Label lookaheadLabel, outputLabel;
     juce::ComboBox uiScaleBox;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lookaheadAttachment, outputAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> lookaheadAttachment, outputAttachment;
     bool lookaheadDragging = false, outputDragging = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)

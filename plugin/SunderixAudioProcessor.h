@@ -59,6 +59,8 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    /** Every parameter by key: the way the window reads and sets them. */
+    const ParameterReferences& getParameterReferences() const noexcept { return snapshot.getValues(); }
     // The session's envelope and spectral shape; the window edits the shape on the message side
     // and publishes it to the audio thread through the weight table.
     GainEnvelope& getGainEnvelope() noexcept { return fullscaleEngine.getGainEnvelope(); }

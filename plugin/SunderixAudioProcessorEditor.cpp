@@ -3,7 +3,6 @@
 #include "controls/FontOptions.h"
 #include "controls/Palette.h"
 #include "model/DefaultSampleRate.h"
-#include "model/ParameterIDs.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/SunderixAudioProcessor.h"
 
@@ -20,17 +19,13 @@ constexpr int overlayDurationTicks = 90;
 SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcessor& p)
     : AudioProcessorEditor (p)
     , audioProcessor (p)
-    , inputEnabledValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::enabled)))
-    , bandModeValue (p.getParameters().getRawParameterValue (inputParamID (inputIndex, ParameterIDs::bandMode)))
-    , envelopeModeValue (p.getParameters().getRawParameterValue (ParameterIDs::envelopeMode))
-    , header (p.getParameters())
-    , parameterPanel (p.getParameters(), [&p]
+    , parameters (p.getParameterReferences())
+    , header (p.getParameterReferences())
+    , parameterPanel (p.getParameterReferences(), [&p]
                       { return p.isHostTempoValid(); })
 {
     // The background fills every pixel, so nothing behind the window needs painting first.
     setOpaque (true);
-
-    auto& parameters = audioProcessor.getParameters();
 
     setLookAndFeel (&lookAndFeel);
 
@@ -65,8 +60,7 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
 
     sidechainNode.onToggle = [this] (bool on)
     {
-        if (auto* enabled = audioProcessor.getParameters().getParameter (inputParamID (inputIndex, ParameterIDs::enabled)))
-            enabled->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        parameters.parameter (ParameterKey::enabled).setValueNotifyingHost (on ? 1.0f : 0.0f);
     };
 
     parameterPanel.setInputIndex (inputIndex);
@@ -105,24 +99,19 @@ SunderixAudioProcessorEditor::~SunderixAudioProcessorEditor()
 }
 
 //==============================================================================
-float SunderixAudioProcessorEditor::read (const std::atomic<float>* value) noexcept
-{
-    return value != nullptr ? value->load() : 0.0f;
-}
-
 bool SunderixAudioProcessorEditor::isInputEnabled() const noexcept
 {
-    return read (inputEnabledValue) > 0.5f;
+    return parameters.isOn (ParameterKey::enabled);
 }
 
 bool SunderixAudioProcessorEditor::isSpectralBandMode() const noexcept
 {
-    return read (bandModeValue) < 0.5f;
+    return parameters.get (ParameterKey::bandMode) < 0.5f;
 }
 
 bool SunderixAudioProcessorEditor::isEnvelopeMode() const noexcept
 {
-    return read (envelopeModeValue) > 0.5f;
+    return parameters.isOn (ParameterKey::envelopeMode);
 }
 
 //==============================================================================
@@ -196,9 +185,8 @@ void SunderixAudioProcessorEditor::timerCallback()
 
     const auto spectral = isSpectralBandMode();
 
-    if (auto* spectralMode = audioProcessor.getParameters().getParameter (ParameterIDs::spectralMode))
-        if ((spectralMode->getValue() > 0.5f) != spectral)
-            spectralMode->setValueNotifyingHost (spectral ? 1.0f : 0.0f);
+    if (auto& spectralMode = parameters.parameter (ParameterKey::spectralMode); (spectralMode.getValue() > 0.5f) != spectral)
+        spectralMode.setValueNotifyingHost (spectral ? 1.0f : 0.0f);
 
     shapeEditor.setShapeActive (spectral);
 
@@ -237,12 +225,10 @@ bool SunderixAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::
 
     if (typedKeys == "TROV")
     {
-        if (auto* pump = audioProcessor.getParameters().getParameter (ParameterIDs::pumpEnabled))
-        {
-            const auto wasOn = pump->getValue() > 0.5f;
-            pump->setValueNotifyingHost (wasOn ? 0.0f : 1.0f);
-            showOverlayMessage (wasOn ? "PUMP MODE DEACTIVATED" : "PUMP MODE ACTIVATED");
-        }
+        auto& pump = parameters.parameter (ParameterKey::pumpEnabled);
+        const auto wasOn = pump.getValue() > 0.5f;
+        pump.setValueNotifyingHost (wasOn ? 0.0f : 1.0f);
+        showOverlayMessage (wasOn ? "PUMP MODE DEACTIVATED" : "PUMP MODE ACTIVATED");
 
         typedKeys.clear();
     }

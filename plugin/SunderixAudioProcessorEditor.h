@@ -86,17 +86,14 @@ public:
 
 private:
     void reloadShapeFromEngine();
-    static float read (const std::atomic<float>* value) noexcept;
     bool isInputEnabled() const noexcept;
     bool isSpectralBandMode() const noexcept;
     bool isEnvelopeMode() const noexcept;
 
     SunderixAudioProcessor& audioProcessor;
 
-    // The values the timer reads on every tick, looked up once.
-    const std::atomic<float>* inputEnabledValue;
-    const std::atomic<float>* bandModeValue;
-    const std::atomic<float>* envelopeModeValue;
+    // Every parameter the window reads or sets, by key.
+    const ParameterReferences& parameters;
     SunderixLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow{this, 500};
     juce::String typedKeys;

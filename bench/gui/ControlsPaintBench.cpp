@@ -11,7 +11,7 @@ namespace
 void panelPaint (benchmark::State& state)
 {
     Sunderix::SunderixAudioProcessor processor;
-    Sunderix::ParameterPanel panel (processor.getParameters(), [&processor]
+    Sunderix::ParameterPanel panel (processor.getParameterReferences(), [&processor]
                                     { return processor.isHostTempoValid(); });
     panel.setSize (732, 141);
     SunderixBench::measurePaint (state, panel, (float) state.range (0) / 100.0f);

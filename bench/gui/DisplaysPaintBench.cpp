@@ -71,7 +71,7 @@ struct LiveAnalyzer
     {
         analyzer.setBounds (0, 0, 732, 325);
         analyzer.setExchange (&live.processor.getSpectrumExchange());
-        analyzer.setParameterState (&live.processor.getParameters());
+        analyzer.setParameterState (&live.processor.getParameterReferences());
         analyzer.setInputIndex (0);
         live.run (100, [this]
                   { analyzer.timerCallback(); });

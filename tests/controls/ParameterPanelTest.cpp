@@ -42,7 +42,7 @@ struct PanelFixture
     static juce::Point<float> valueOf (Sunderix::SunderixKnob& knob) { return knob.valueBounds.getCentre(); }
 
     ProcessorHarness harness;
-    ParameterPanel panel{harness.processor.getParameters(), [this]
+    ParameterPanel panel{harness.processor.getParameterReferences(), [this]
                          { return harness.processor.isHostTempoValid(); }};
 };
 } // namespace

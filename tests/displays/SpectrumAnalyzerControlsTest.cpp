@@ -19,7 +19,7 @@ struct ControlsRig
         exchange.frames[0].sampleRate = 48000.0f;
         analyzer.setBounds (0, 0, 732, 325);
         analyzer.setExchange (&exchange);
-        analyzer.setParameterState (&processor.getParameters());
+        analyzer.setParameterState (&processor.getParameterReferences());
         analyzer.millisecondClock = [this]
         { return now; };
     }

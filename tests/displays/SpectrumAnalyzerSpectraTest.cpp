@@ -243,7 +243,7 @@ TEST (SpectrumAnalyzer, FullscaleModeDrawsTheDepthBarBeforeTheFirstFrame)
     Sunderix::SpectrumAnalyzer analyzer;
     analyzer.setBounds (0, 0, 400, 200);
     analyzer.setExchange (&exchange);
-    analyzer.setParameterState (&processor.getParameters());
+    analyzer.setParameterState (&processor.getParameterReferences());
     analyzer.timerCallback();
     ASSERT_EQ (analyzer.getSpectra().getBandSampleRate(), 0.0f);
 

@@ -8,7 +8,7 @@ AnalyzerRig::AnalyzerRig (int sidechainChannels, double sampleRate)
     harness.prepare (sampleRate, 512);
     analyzer.setBounds (0, 0, 732, 325);
     analyzer.setExchange (&harness.processor.getSpectrumExchange());
-    analyzer.setParameterState (&harness.processor.getParameters());
+    analyzer.setParameterState (&harness.processor.getParameterReferences());
     analyzer.setInputIndex (0);
 }
 
