@@ -360,6 +360,7 @@ namespace
 struct AllocationKind
 {
     const char* name;
+    bool aligned;
     void (*allocateAndFree)();
 };
 
@@ -372,26 +373,27 @@ T* escape (T* p)
 }
 
 const AllocationKind allocationKinds[] = {
-    {"malloc", []
+    {"malloc", false, []
      { std::free (escape (std::malloc (64))); }},
-    {"calloc", []
+    {"calloc", false, []
      { std::free (escape (std::calloc (8, 8))); }},
-    {"new[]", []
+    {"new[]", false, []
      { delete[] escape (new int[16]); }},
-    {"aligned new", []
+    {"aligned new", false, []
      { ::operator delete (escape (::operator new (64, std::align_val_t (64))), std::align_val_t (64)); }},
-    {"aligned_alloc", []
+    {"aligned_alloc", true, []
      { std::free (escape (aligned_alloc (64, 64))); }},
     {"posix_memalign",
+     true,
      []
      {
          void* p = nullptr;
          if (posix_memalign (&p, 64, 64) == 0)
              std::free (escape (p));
      }},
-    {"memalign", []
+    {"memalign", true, []
      { std::free (escape (memalign (64, 64))); }},
-    {"valloc", []
+    {"valloc", true, []
      { std::free (escape (valloc (64))); }},
 };
 } // namespace
@@ -400,6 +402,9 @@ TEST (RealtimeSafety, TheGuardCountsEachAllocationAndFreeOnceAndSeesLocks)
 {
     for (const auto& kind : allocationKinds)
     {
+        if (kind.aligned && !AllocationGuard::seesAlignedAllocations())
+            continue;
+
         AllocationGuard guard;
         kind.allocateAndFree();
         EXPECT_EQ (guard.getAllocations(), 1) << kind.name;
@@ -446,6 +451,9 @@ TEST (RealtimeSafety, TheGuardCountsEachAllocationAndFreeOnceAndSeesLocks)
 
 TEST (RealtimeSafety, TheGuardCatchesJuceInPlaceTransformWhichTheEnginesThereforeAvoid)
 {
+    if (!AllocationGuard::seesAlignedAllocations())
+        GTEST_SKIP() << "FFTW's scratch memory is aligned, which ThreadSanitizer's hooks do not report";
+
     juce::dsp::FFT fft (Sunderix::transformOrder);
     std::vector<float> frame (2 * Sunderix::transformSize, 0.25f);
     AllocationGuard guard;

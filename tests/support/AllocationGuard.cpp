@@ -24,6 +24,18 @@
  #define SUNDERIX_SANITIZED_BUILD 0
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+ #define SUNDERIX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define SUNDERIX_THREAD_SANITIZER 1
+ #endif
+#endif
+
+#ifndef SUNDERIX_THREAD_SANITIZER
+ #define SUNDERIX_THREAD_SANITIZER 0
+#endif
+
 #if SUNDERIX_SANITIZED_BUILD
 // Both compilers' sanitizer runtimes export this; GCC ships no header that declares it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, std::size_t),
@@ -306,6 +318,11 @@ std::string AllocationGuard::describeFirstEvent() const
 bool AllocationGuard::seesLocks() noexcept
 {
     return !SUNDERIX_SANITIZED_BUILD;
+}
+
+bool AllocationGuard::seesAlignedAllocations() noexcept
+{
+    return !SUNDERIX_THREAD_SANITIZER;
 }
 
 bool AllocationGuard::addCodeRange (std::uintptr_t begin, std::uintptr_t end) noexcept

@@ -42,6 +42,11 @@ public:
     /** False where this build cannot see mutex locks (the sanitizers own those symbols). */
     static bool seesLocks() noexcept;
 
+    /** False under ThreadSanitizer, whose allocator hooks miss the aligned allocations
+        (memalign and its kin) and report frees of its own.
+    */
+    static bool seesAlignedAllocations() noexcept;
+
     /** Counts only calls with a return address in one of these ranges on their stack. Set it
         while no guard is alive; clearCodeRanges() counts every call again.
     */
