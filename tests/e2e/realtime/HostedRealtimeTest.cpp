@@ -52,6 +52,13 @@ const std::vector<Scenario>& scenarios()
         {"envelope mode, Hold+Release release", {{"Input 1 Shape", "Hold+Release"}, {"Input 1 Lookahead", "12"}}},
         {"envelope mode, Punch release, tempo-synced, mute", {{"Input 1 Shape", "Punch"}, {"Input 1 Release Sync", "On"}, {"Input 1 Mute", "On"}}},
         {"input disabled", {{"Input 1 Enabled", "Off"}}},
+        // The spectral detector has release curves of its own.
+        {"spectral engine, Linear release", {{"Input 1 Enabled", "On"}, {"Envelope Mode", "Off"}, {"Input 1 Spectral Mode", "Spectral"}, {"Input 1 Release Sync", "Off"}, {"Input 1 Shape", "Linear"}}},
+        {"spectral engine, Exponential release", {{"Input 1 Shape", "Exponential"}}},
+        {"spectral engine, Logarithmic release", {{"Input 1 Shape", "Logarithmic"}}},
+        {"spectral engine, S-Curve release", {{"Input 1 Shape", "S-Curve"}}},
+        {"spectral engine, Hold+Release release", {{"Input 1 Shape", "Hold+Release"}}},
+        {"spectral engine, Punch release", {{"Input 1 Shape", "Punch"}}},
     };
 
     return list;
