@@ -112,7 +112,7 @@ TEST (SessionStateFixtures, TheEverythingSessionMovesEveryParameterOffItsDefault
         const auto id = row.parameterID();
         const auto it = std::find_if (values.begin(), values.end(), [&] (const auto& value)
                                       { return id == value.first; });
-        ASSERT_NE (it, values.end()) << id << ": add it to makeEverything() in tests/support/SessionFixture.cpp";
+        ASSERT_TRUE (it != values.end()) << id << ": add it to makeEverything() in tests/support/SessionFixture.cpp";
         EXPECT_NE (it->second, row.defaultValue) << id << " is at its default in makeEverything()";
     }
 }
