@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/ParameterReferences.h"
 #include "controls/SunderixKnob.h"
-#include "model/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/ParameterReferences.h"
 #include "displays/AnalyzerSpectra.h"
 #include "displays/StaticLayers.h"
 #include "engine/SpectrumExchange.h"
-#include "model/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -4,8 +4,6 @@ namespace Sunderix
 {
 namespace
 {
-// Every parameter so far came with the first version of the plug-in.
-constexpr int versionHint = 1;
 constexpr int inputIndex = 0;
 
 using Type = ParameterRow::Type;
@@ -82,28 +80,6 @@ constexpr bool rowsFollowTheKeys()
 
 static_assert (rowsFollowTheKeys(), "one row per key, in the keys' order");
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterRow& row)
-{
-    juce::ParameterID id{row.parameterID(), versionHint};
-
-    switch (row.type)
-    {
-        case Type::toggle:
-            return std::make_unique<juce::AudioParameterBool> (std::move (id), row.hostName(), row.defaultValue > 0.5f);
-
-        case Type::choice:
-            return std::make_unique<juce::AudioParameterChoice> (std::move (id), row.hostName(), row.choices(), (int) row.defaultValue);
-
-        case Type::floating:
-            break;
-    }
-
-    return std::make_unique<juce::AudioParameterFloat> (std::move (id),
-                                                        row.hostName(),
-                                                        juce::NormalisableRange<float> (row.start, row.end, row.interval, row.skew),
-                                                        row.defaultValue,
-                                                        juce::AudioParameterFloatAttributes().withLabel (row.unit));
-}
 } // namespace
 
 juce::String ParameterRow::parameterID() const
@@ -152,28 +128,6 @@ const juce::StringArray& filterSlopeChoices()
 {
     static const juce::StringArray choices{"12 dB/oct", "24 dB/oct", "48 dB/oct"};
     return choices;
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    for (const auto& row : parameterTable())
-        layout.add (makeParameter (row));
-
-    return layout;
-}
-
-ParameterReferences::ParameterReferences (juce::AudioProcessorValueTreeState& tree)
-{
-    for (const auto& row : parameterTable())
-    {
-        auto* value = tree.getRawParameterValue (row.parameterID());
-        auto* parameter = tree.getParameter (row.parameterID());
-        jassert (value != nullptr && parameter != nullptr);
-        values[(size_t) row.key] = value;
-        parameters[(size_t) row.key] = parameter;
-    }
 }
 
 } // namespace Sunderix

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "model/ParameterTable.h"
+#include "controls/ParameterReferences.h"
 #include "plugin/EditorLayout.h"
 
 #include <functional>

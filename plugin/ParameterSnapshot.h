@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controls/ParameterReferences.h"
 #include "engine/InputSettings.h"
 #include "engine/SidechainConditioner.h"
-#include "model/ParameterTable.h"
 
 namespace Sunderix
 {

@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "controls/ParameterReferences.h"
 #include "model/GainEnvelope.h"
-#include "model/ParameterTable.h"
 #include "model/ShapeWeightTable.h"
 #include "model/SpectralShape.h"
 

@@ -1,5 +1,6 @@
 #include "plugin/SunderixAudioProcessor.h"
 #include "model/StoredNames.h"
+#include "plugin/ParameterLayout.h"
 #include "plugin/SunderixAudioProcessorEditor.h"
 
 #include <algorithm>
