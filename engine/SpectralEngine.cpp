@@ -286,14 +286,7 @@ void SpectralEngine::analyseSidechain() noexcept
     else
     {
         transformRing (sidechainRing.data(), sidechainTransform);
-        const auto* bins = sidechainTransform.getBins();
-
-        for (size_t k = 0; k < (size_t) numBins; ++k)
-        {
-            const auto re = bins[2 * k];
-            const auto im = bins[2 * k + 1];
-            sidechainMagnitudes[k] = std::sqrt (re * re + im * im);
-        }
+        sidechainTransform.getMagnitudes (sidechainMagnitudes.data());
     }
 
     detector.update (0, sidechainMagnitudes.data(), settings.attackMs, settings.releaseMs, settings.holdMs, settings.releaseShape);
