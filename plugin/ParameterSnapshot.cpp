@@ -1,6 +1,8 @@
 #include "plugin/ParameterSnapshot.h"
 
 #include <cmath>
+#include <tuple>
+#include <type_traits>
 
 namespace Sunderix
 {
@@ -13,46 +15,54 @@ bool changed (float a, float b, float threshold) noexcept
     return std::abs (a - b) > threshold;
 }
 
-/** Adopts the latest settings where they moved by more than a knob's jitter, and says
-    whether anything did. The band's three values move together.
+template <typename Visit>
+void forEachField (Visit&& visit)
+{
+    std::apply ([&visit] (const auto&... field) { (visit (field), ...); }, inputSettingsFields);
+}
+
+template <typename Value>
+Value fromPlain (float plain, const FollowedField<Value>& field) noexcept
+{
+    if constexpr (std::is_same_v<Value, bool>)
+        return plain > 0.5f;
+    else if constexpr (std::is_same_v<Value, float>)
+        return plain / field.divisor;
+    else
+        return static_cast<Value> ((int) plain);
+}
+
+template <typename Value>
+bool moved (const Value& from, const Value& to, const FollowedField<Value>& field) noexcept
+{
+    if constexpr (std::is_same_v<Value, float>)
+        return changed (from, to, field.tolerance);
+    else
+        return from != to;
+}
+
+/** Adopts each field of the latest settings that moved (a float by more than its tolerance), and
+    says whether any did. The band's three values move together.
 */
 bool followSettings (InputSettings& current, const InputSettings& latest) noexcept
 {
     auto settingsChanged = false;
-    auto follow = [&settingsChanged] (float& field, float newValue, float threshold)
-    {
-        if (changed (field, newValue, threshold))
-        {
-            field = newValue;
-            settingsChanged = true;
-        }
-    };
-    auto followExactly = [&settingsChanged] (auto& field, auto newValue)
-    {
-        if (field != newValue)
-        {
-            field = newValue;
-            settingsChanged = true;
-        }
-    };
+    const auto before = current;
 
-    followExactly (current.enabled, latest.enabled);
-    follow (current.duckAmount, latest.duckAmount, 0.001f);
-    follow (current.attackMs, latest.attackMs, 0.001f);
-    follow (current.releaseMs, latest.releaseMs, 0.001f);
-    followExactly (current.releaseShape, latest.releaseShape);
-    follow (current.holdMs, latest.holdMs, 0.001f);
-    followExactly (current.muteEnabled, latest.muteEnabled);
-    follow (current.muteLengthMs, latest.muteLengthMs, 0.001f);
-    follow (current.lookaheadMs, latest.lookaheadMs, 0.001f);
+    forEachField ([&] (const auto& field)
+                  {
+                      if (moved (current.*field.field, latest.*field.field, field))
+                      {
+                          current.*field.field = latest.*field.field;
+                          settingsChanged = true;
+                      }
+                  });
 
-    if (latest.bandMode != current.bandMode || changed (latest.bandLowHz, current.bandLowHz, 0.1f)
-        || changed (latest.bandHighHz, current.bandHighHz, 0.1f))
+    if (current.bandMode != before.bandMode || current.bandLowHz != before.bandLowHz || current.bandHighHz != before.bandHighHz)
     {
         current.bandMode = latest.bandMode;
         current.bandLowHz = latest.bandLowHz;
         current.bandHighHz = latest.bandHighHz;
-        settingsChanged = true;
     }
 
     return settingsChanged;
@@ -114,18 +124,11 @@ float ParameterSnapshot::releaseMs (Tempo tempo) const noexcept
 InputSettings ParameterSnapshot::readInputSettings (Tempo tempo) const noexcept
 {
     InputSettings settings;
-    settings.enabled = values.isOn (Key::enabled);
-    settings.duckAmount = values.get (Key::duckAmount) / 100.0f;
-    settings.attackMs = values.get (Key::attackTime);
+
+    forEachField ([&] (const auto& field)
+                  { settings.*field.field = fromPlain (values.get (field.key), field); });
+
     settings.releaseMs = releaseMs (tempo);
-    settings.releaseShape = values.choice<ReleaseShape> (Key::releaseShape);
-    settings.holdMs = values.get (Key::holdTime);
-    settings.muteEnabled = values.isOn (Key::muteEnabled);
-    settings.muteLengthMs = values.get (Key::muteLength);
-    settings.lookaheadMs = values.get (Key::lookahead);
-    settings.bandMode = values.choice<BandMode> (Key::bandMode);
-    settings.bandLowHz = values.get (Key::bandLowFreq);
-    settings.bandHighHz = values.get (Key::bandHighFreq);
     return settings;
 }
 

@@ -78,8 +78,8 @@ TEST (ParameterSnapshot, EveryPerInputParameterMovedBetweenBlocksReachesTheEngin
         parameter.setValueNotifyingHost (parameter.getValue() < 0.5f ? 0.9f : 0.1f);
         processSilentBlock (harness);
 
-        EXPECT_TRUE (bytesOf (ProcessorInspector::inputSettings (harness.processor)) != before) << row.parameterID() << ": moving it between blocks changed nothing the engines are given. Read it in "
-                                                                                                << "ParameterSnapshot::readInputSettings and follow it in followSettings (plugin/ParameterSnapshot.cpp), "
+        EXPECT_TRUE (bytesOf (ProcessorInspector::inputSettings (harness.processor)) != before) << row.parameterID() << ": moving it between blocks changed nothing the engines are given. List it in "
+                                                                                                << "inputSettingsFields (engine/InputSettings.h) beside its field, "
                                                                                                 << "or list it in reachTheEnginesElsewhere with where it goes instead.";
     }
 }
