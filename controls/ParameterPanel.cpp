@@ -11,22 +11,66 @@ namespace
 using Key = ParameterKey;
 } // namespace
 
-ParameterPanel::ParameterPanel (const ParameterReferences& tree, std::function<bool()> tempoValid)
-    : parameters (tree)
-    , hostTempoValid (std::move (tempoValid))
+const std::vector<ParameterPanel::Column>& ParameterPanel::columns()
 {
-    amountKnob.setTextValueSuffix ("%");
-    amountKnob.setTooltip ("Amount: How much to duck the main signal when this sidechain triggers (0-100%). Higher values create deeper dips.");
-    attackKnob.setTextValueSuffix (" ms");
-    attackKnob.setTooltip ("Attack: How quickly ducking reaches full depth (0-10ms). 0ms = instant/sample-accurate for punchy transients.");
-    releaseKnob.setTextValueSuffix (" ms");
-    releaseKnob.setTooltip ("Release: How long it takes for the signal to return to normal after the sidechain stops (10-2000ms). "
-                            "Click 'RELEASE' to choose curve shape. Click the value to toggle tempo sync.");
-    holdKnob.setTextValueSuffix (" ms");
-    holdKnob.setTooltip ("Hold: Keeps the signal ducked at full depth for this duration before release begins (0-50ms). Useful for sustained hits.");
-    muteKnob.setTextValueSuffix (" ms");
-    muteKnob.setTooltip ("Mute: Adds a brief silence window (1-50ms) at peak ducking for hard transient gating. Click 'MUTE' label to toggle on/off.");
+    static const std::vector<Column> strip{
+        {Key::duckAmount, "AMOUNT", "%", "Amount: How much to duck the main signal when this sidechain triggers (0-100%). Higher values create deeper dips."},
+        {Key::attackTime, "ATTACK", " ms", "Attack: How quickly ducking reaches full depth (0-10ms). 0ms = instant/sample-accurate for punchy transients."},
+        {Key::holdTime, "HOLD", " ms", "Hold: Keeps the signal ducked at full depth for this duration before release begins (0-50ms). Useful for sustained hits."},
+        {Key::releaseTime, "RELEASE", " ms", "Release: How long it takes for the signal to return to normal after the sidechain stops (10-2000ms). "
+                                             "Click 'RELEASE' to choose curve shape. Click the value to toggle tempo sync."},
+        {Key::muteLength, "MUTE", " ms", "Mute: Adds a brief silence window (1-50ms) at peak ducking for hard transient gating. Click 'MUTE' label to toggle on/off."},
+    };
 
+    return strip;
+}
+
+int ParameterPanel::columnOf (Key key)
+{
+    const auto& strip = columns();
+
+    for (size_t i = 0; i < strip.size(); ++i)
+        if (strip[i].key == key)
+            return (int) i;
+
+    return -1;
+}
+
+namespace
+{
+std::vector<std::unique_ptr<SunderixKnob>> makeKnobs()
+{
+    std::vector<std::unique_ptr<SunderixKnob>> knobs;
+
+    for (const auto& column : ParameterPanel::columns())
+    {
+        auto knob = std::make_unique<SunderixKnob> (column.caption);
+        knob->setTextValueSuffix (column.suffix);
+        knob->setTooltip (column.tooltip);
+        knobs.push_back (std::move (knob));
+    }
+
+    return knobs;
+}
+} // namespace
+
+SunderixKnob* ParameterPanel::knobFor (Key key) const
+{
+    const auto column = columnOf (key);
+    return column >= 0 ? knobs[(size_t) column].get() : nullptr;
+}
+
+ParameterPanel::ParameterPanel (const ParameterReferences& tree, std::function<bool()> tempoValid)
+    : knobs (makeKnobs())
+    , amountKnob (*knobFor (Key::duckAmount))
+    , attackKnob (*knobFor (Key::attackTime))
+    , releaseKnob (*knobFor (Key::releaseTime))
+    , holdKnob (*knobFor (Key::holdTime))
+    , muteKnob (*knobFor (Key::muteLength))
+    , parameters (tree)
+    , hostTempoValid (std::move (tempoValid))
+    , attachments (knobs.size())
+{
     releaseKnob.labelClickable = true;
     releaseKnob.onLabelClick = [this]
     { showReleaseShapePopup(); };
@@ -40,7 +84,7 @@ ParameterPanel::ParameterPanel (const ParameterReferences& tree, std::function<b
     { setMuteEnabled (on); };
     muteKnob.repaint();
 
-    for (auto* knob : {&amountKnob, &attackKnob, &releaseKnob, &holdKnob, &muteKnob})
+    for (auto& knob : knobs)
         addAndMakeVisible (*knob);
 
     rebuildAttachments();
@@ -50,11 +94,9 @@ ParameterPanel::ParameterPanel (const ParameterReferences& tree, std::function<b
 ParameterPanel::~ParameterPanel()
 {
     stopTimer();
-    amountAttachment.reset();
-    attackAttachment.reset();
-    releaseAttachment.reset();
-    holdAttachment.reset();
-    muteAttachment.reset();
+
+    for (auto& attachment : attachments)
+        attachment.reset();
 }
 
 //==============================================================================
@@ -73,6 +115,11 @@ bool ParameterPanel::isHostTempoValid() const
     return hostTempoValid != nullptr && hostTempoValid();
 }
 
+std::unique_ptr<ParameterPanel::Attachment>& ParameterPanel::releaseAttachment()
+{
+    return attachments[(size_t) columnOf (Key::releaseTime)];
+}
+
 //==============================================================================
 void ParameterPanel::setInputIndex (int index)
 {
@@ -87,21 +134,15 @@ void ParameterPanel::setInputIndex (int index)
 
 void ParameterPanel::rebuildAttachments()
 {
-    amountAttachment.reset();
-    attackAttachment.reset();
-    releaseAttachment.reset();
-    holdAttachment.reset();
-    muteAttachment.reset();
+    for (auto& attachment : attachments)
+        attachment.reset();
 
     // The division writer belongs to sync mode; the new release attachment sets the knob's value
     // with a notification, which must not reach it.
     releaseKnob.onValueChange = nullptr;
 
-    amountAttachment = attach (amountKnob, Key::duckAmount);
-    attackAttachment = attach (attackKnob, Key::attackTime);
-    releaseAttachment = attach (releaseKnob, Key::releaseTime);
-    holdAttachment = attach (holdKnob, Key::holdTime);
-    muteAttachment = attach (muteKnob, Key::muteLength);
+    for (size_t i = 0; i < knobs.size(); ++i)
+        attachments[i] = attach (*knobs[i], columns()[i].key);
 
     updateMuteSwitchDisplay();
     updateReleaseSyncDisplay();
@@ -172,9 +213,9 @@ void ParameterPanel::updateReleaseSyncDisplay()
         releaseKnob.setNormalisableRange ({0.0, (double) ((int) releaseDivisions.size() - 1), 1.0});
 
         // Only on the switch into sync mode: the knob now picks a division directly.
-        if (releaseAttachment != nullptr)
+        if (releaseAttachment() != nullptr)
         {
-            releaseAttachment.reset();
+            releaseAttachment().reset();
             releaseKnob.setValue (parameters.index (Key::releaseSyncDivision), juce::dontSendNotification);
             releaseKnob.onValueChange = [this]
             {
@@ -194,8 +235,8 @@ void ParameterPanel::updateReleaseSyncDisplay()
     releaseKnob.setRange (10.0, 2000.0, 1.0);
     releaseKnob.setSkewFactorFromMidPoint (100.0);
 
-    if (releaseAttachment == nullptr)
-        releaseAttachment = attach (releaseKnob, Key::releaseTime);
+    if (releaseAttachment() == nullptr)
+        releaseAttachment() = attach (releaseKnob, Key::releaseTime);
 
     // A new skew moves the pointer without changing the value, which repaints nothing by itself.
     if (releaseKnob.getSkewFactor() != skewBefore)
@@ -236,45 +277,41 @@ void ParameterPanel::applyReleaseShapeResult (int result)
 }
 
 //==============================================================================
-ParameterPanel::KnobBounds ParameterPanel::knobBoundsFor (int width, int height)
+std::vector<juce::Rectangle<int>> ParameterPanel::knobBoundsFor (int width, int height)
 {
+    const auto count = (int) columns().size();
+    const auto gap = 10;
     const auto contentW = juce::jmax (0, width - 48);
     const auto contentH = juce::jmax (0, height - 20);
-    const auto column = (contentW - 40) / 5;
+    const auto column = (contentW - gap * (count - 1)) / count;
     const auto size = juce::jmax (0, juce::jmin (contentH - 8, column - 4, 110));
     const auto y = 10 + (contentH - size) / 2;
 
+    std::vector<juce::Rectangle<int>> squares;
     auto x = 24;
     auto left = contentW;
-    const auto nextColumn = [&] (bool last)
+
+    for (int i = 0; i < count; ++i)
     {
-        const auto columnW = last ? left : juce::jmin (column, left);
-        const juce::Rectangle<int> square (x + (columnW - size) / 2, y, size, size);
+        // The last column takes whatever width is left.
+        const auto columnW = i == count - 1 ? left : juce::jmin (column, left);
+        squares.emplace_back (x + (columnW - size) / 2, y, size, size);
         x += columnW;
         left -= columnW;
-        const auto gap = juce::jmin (10, left);
-        x += gap;
-        left -= gap;
-        return square;
-    };
+        const auto spacing = juce::jmin (gap, left);
+        x += spacing;
+        left -= spacing;
+    }
 
-    KnobBounds bounds;
-    bounds.amount = nextColumn (false);
-    bounds.attack = nextColumn (false);
-    bounds.hold = nextColumn (false);
-    bounds.release = nextColumn (false);
-    bounds.mute = nextColumn (true);
-    return bounds;
+    return squares;
 }
 
 void ParameterPanel::resized()
 {
-    const auto bounds = knobBoundsFor (getWidth(), getHeight());
-    amountKnob.setBounds (bounds.amount);
-    attackKnob.setBounds (bounds.attack);
-    holdKnob.setBounds (bounds.hold);
-    releaseKnob.setBounds (bounds.release);
-    muteKnob.setBounds (bounds.mute);
+    const auto squares = knobBoundsFor (getWidth(), getHeight());
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i]->setBounds (squares[i]);
 }
 
 void ParameterPanel::paint (juce::Graphics& g)

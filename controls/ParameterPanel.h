@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Sunderix
 {
@@ -44,30 +45,54 @@ public:
     /** The text shown for a release division; indices outside the table show "1/8". */
     static juce::String divisionName (int index);
 
-    /** The knobs' squares for a panel size, in left-to-right order. */
-    struct KnobBounds
+    /** One knob of the strip: the parameter it edits, its caption, the suffix of its value and
+        its tooltip.
+    */
+    struct Column
     {
-        juce::Rectangle<int> amount, attack, hold, release, mute;
+        ParameterKey key;
+        const char* caption;
+        const char* suffix;
+        const char* tooltip;
     };
 
-    static KnobBounds knobBoundsFor (int width, int height);
+    /** The strip's knobs, left to right. A per-input parameter shows in the panel by a row here:
+        the knob, its attachment and its place follow from it.
+    */
+    static const std::vector<Column>& columns();
+
+    /** Where a parameter's knob sits in columns(), or -1 for one the panel does not show. */
+    static int columnOf (ParameterKey key);
+
+    /** The knobs' squares for a panel size, one per column, left to right. */
+    static std::vector<juce::Rectangle<int>> knobBoundsFor (int width, int height);
+
+    /** The knob that edits a parameter, or nullptr for one the panel does not show. */
+    SunderixKnob* knobFor (ParameterKey key) const;
 
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
 
-    SunderixKnob amountKnob{"AMOUNT"};
-    SunderixKnob attackKnob{"ATTACK"};
-    SunderixKnob releaseKnob{"RELEASE"};
-    SunderixKnob holdKnob{"HOLD"};
-    SunderixKnob muteKnob{"MUTE"};
-
 private:
     using Attachment = juce::SliderParameterAttachment;
+
+    /** One knob per column, made before the named references below are bound to them. */
+    const std::vector<std::unique_ptr<SunderixKnob>> knobs;
+
+public:
+    SunderixKnob& amountKnob;
+    SunderixKnob& attackKnob;
+    SunderixKnob& releaseKnob;
+    SunderixKnob& holdKnob;
+    SunderixKnob& muteKnob;
+
+private:
 
     void setNormalised (ParameterKey key, float normalisedValue);
     std::unique_ptr<Attachment> attach (SunderixKnob& knob, ParameterKey key);
     bool isHostTempoValid() const;
+    std::unique_ptr<Attachment>& releaseAttachment();
 
     /** The MUTE caption's click: switches the mute window on or off. */
     void setMuteEnabled (bool on);
@@ -80,7 +105,8 @@ private:
     std::function<bool()> hostTempoValid;
     int inputIndex = 0;
 
-    std::unique_ptr<Attachment> amountAttachment, attackAttachment, releaseAttachment, holdAttachment, muteAttachment;
+    /** One per column; the release's is dropped while the knob picks a tempo division. */
+    std::vector<std::unique_ptr<Attachment>> attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterPanel)
 };

@@ -4,7 +4,7 @@
 
 #include "plugin/SessionState.h"
 
-#include "model/ParameterIDs.h"
+#include "model/ParameterTable.h"
 #include "model/StoredNames.h"
 #include "model/StoredXml.h"
 
@@ -55,7 +55,7 @@ void SessionState::save (juce::MemoryBlock& destination)
     // The envelope takes a new "envelopeLengthMs" only with the next block. Saved at the length
     // this block's own parameter gives it, it is what a restore of the block will produce, so a
     // session saved before any block ran saves the same bytes after it is reopened.
-    const auto lengthMs = state.getChildWithProperty (idProperty, ParameterIDs::envelopeLengthMs)
+    const auto lengthMs = state.getChildWithProperty (idProperty, parameterID (ParameterKey::envelopeLengthMs))
                               .getProperty (valueProperty, values.get (ParameterKey::envelopeLengthMs));
     state.appendChild (gainEnvelope.toValueTree ((float) (double) lengthMs), nullptr);
 

@@ -3,7 +3,7 @@
 
 #include "GuiBench.h"
 
-#include "model/ParameterIDs.h"
+#include "model/ParameterTable.h"
 #include "plugin/SunderixAudioProcessor.h"
 #include "plugin/SunderixAudioProcessorEditor.h"
 
@@ -26,9 +26,9 @@ struct LiveWindow
         processor.setBusesLayout (layout);
         processor.prepareToPlay (48000.0, blockSize);
 
-        for (const auto& [id, value] : {std::pair<juce::String, float>{inputParamID (0, ParameterIDs::hpEnabled), 1.0f},
-                                        {inputParamID (0, ParameterIDs::lpEnabled), 1.0f},
-                                        {inputParamID (0, ParameterIDs::bandMode), 0.0f}})
+        for (const auto& [id, value] : {std::pair<juce::String, float>{parameterID (ParameterKey::hpEnabled), 1.0f},
+                                        {parameterID (ParameterKey::lpEnabled), 1.0f},
+                                        {parameterID (ParameterKey::bandMode), 0.0f}})
             processor.getParameters().getParameter (id)->setValueNotifyingHost (value);
 
         editor = std::make_unique<SunderixAudioProcessorEditor> (processor);

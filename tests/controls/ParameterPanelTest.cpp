@@ -1,13 +1,12 @@
 #include "controls/ParameterPanel.h"
 #include "controls/ReleaseShapeMenuItem.h"
-#include "model/ParameterIDs.h"
+#include "model/ParameterTable.h"
 #include "support/GuiTestSupport.h"
 #include "support/ProcessorHarness.h"
 
 using namespace SunderixTest;
-using Sunderix::inputParamID;
 using Sunderix::ParameterPanel;
-namespace ID = Sunderix::ParameterIDs;
+using Key = Sunderix::ParameterKey;
 
 namespace
 {
@@ -28,8 +27,8 @@ struct PanelFixture
         harness.renderMono (constant (512, 0.0f), constant (512, 0.0f), {512});
     }
 
-    juce::RangedAudioParameter& parameter (const char* suffix) { return *harness.processor.getParameters().getParameter (inputParamID (0, suffix)); }
-    float raw (const char* suffix) { return harness.processor.getParameters().getRawParameterValue (inputParamID (0, suffix))->load(); }
+    juce::RangedAudioParameter& parameter (Key key) { return harness.processor.getParameterReferences().parameter (key); }
+    float raw (Key key) { return harness.processor.getParameterReferences().get (key); }
 
     /** Drags a knob's dial upwards by the given number of pixels. */
     static void turn (Sunderix::SunderixKnob& knob, float pixels)
@@ -49,33 +48,46 @@ struct PanelFixture
 
 TEST (ParameterPanel, PlacesFiveEqualKnobsCentredInTheirColumns)
 {
-    const auto b = ParameterPanel::knobBoundsFor (600, 130);
-    EXPECT_EQ (b.amount, juce::Rectangle<int> (26, 16, 98, 98));
-    EXPECT_EQ (b.attack.getX(), 138);
-    EXPECT_EQ (b.hold.getX(), 250);
-    EXPECT_EQ (b.release.getX(), 362);
-    EXPECT_EQ (b.mute, juce::Rectangle<int> (475, 16, 98, 98));
+    const auto square = [] (int width, int height, Key key)
+    { return ParameterPanel::knobBoundsFor (width, height)[(size_t) ParameterPanel::columnOf (key)]; };
+
+    ASSERT_EQ (ParameterPanel::knobBoundsFor (600, 130).size(), 5u);
+    EXPECT_EQ (square (600, 130, Key::duckAmount), juce::Rectangle<int> (26, 16, 98, 98));
+    EXPECT_EQ (square (600, 130, Key::attackTime).getX(), 138);
+    EXPECT_EQ (square (600, 130, Key::holdTime).getX(), 250);
+    EXPECT_EQ (square (600, 130, Key::releaseTime).getX(), 362);
+    EXPECT_EQ (square (600, 130, Key::muteLength), juce::Rectangle<int> (475, 16, 98, 98));
 
     // The knobs are capped at 110 pixels, and a panel too small for them leaves them empty.
-    EXPECT_EQ (ParameterPanel::knobBoundsFor (1200, 300).amount.getWidth(), 110);
-    EXPECT_TRUE (ParameterPanel::knobBoundsFor (30, 10).mute.isEmpty());
+    EXPECT_EQ (square (1200, 300, Key::duckAmount).getWidth(), 110);
+    EXPECT_TRUE (square (30, 10, Key::muteLength).isEmpty());
 
     PanelFixture f;
-    EXPECT_EQ (f.panel.releaseKnob.getBounds(), b.release);
-    EXPECT_EQ (f.panel.holdKnob.getBounds(), b.hold);
+    EXPECT_EQ (f.panel.releaseKnob.getBounds(), square (600, 130, Key::releaseTime));
+    EXPECT_EQ (f.panel.holdKnob.getBounds(), square (600, 130, Key::holdTime));
+    EXPECT_EQ (ParameterPanel::columnOf (Key::releaseShape), -1);
+    EXPECT_EQ (f.panel.knobFor (Key::releaseShape), nullptr);
 }
 
 TEST (ParameterPanel, KnobsEditTheirInputParameters)
 {
     PanelFixture f;
 
-    for (auto [knob, suffix] : {std::pair (&f.panel.amountKnob, ID::duckAmount), std::pair (&f.panel.attackKnob, ID::attackTime), std::pair (&f.panel.releaseKnob, ID::releaseTime), std::pair (&f.panel.holdKnob, ID::holdTime)})
+    // Every knob but MUTE's, which turns only while its switch is on (below).
+    for (const auto& column : ParameterPanel::columns())
     {
-        f.parameter (suffix).setValueNotifyingHost (0.5f);
-        EXPECT_NEAR (knob->getValue(), f.raw (suffix), 1.0e-3) << suffix << " follows the host";
+        if (column.key == Key::muteLength)
+            continue;
 
-        PanelFixture::turn (*knob, -30.0f);
-        EXPECT_LT (f.raw (suffix), f.parameter (suffix).convertFrom0to1 (0.5f)) << suffix << " follows the knob";
+        const auto id = Sunderix::parameterID (column.key);
+        auto& knob = *f.panel.knobFor (column.key);
+        f.parameter (column.key).setValueNotifyingHost (0.5f);
+        EXPECT_NEAR (knob.getValue(), f.raw (column.key), 1.0e-3) << id << " follows the host";
+
+        PanelFixture::turn (knob, -30.0f);
+        EXPECT_LT (f.raw (column.key), f.parameter (column.key).convertFrom0to1 (0.5f)) << id << " follows the knob";
+        EXPECT_TRUE (knob.getTextFromValue (1.0).endsWith (column.suffix)) << id;
+        EXPECT_EQ (knob.getTooltip(), column.tooltip) << id;
     }
 
     EXPECT_TRUE (f.panel.amountKnob.getTextFromValue (50.0).endsWith ("%"));
@@ -85,19 +97,19 @@ TEST (ParameterPanel, KnobsEditTheirInputParameters)
 TEST (ParameterPanel, MuteSwitchWritesItsStateAndGatesTheLengthKnob)
 {
     PanelFixture f;
-    ASSERT_EQ (f.raw (ID::muteEnabled), 0.0f);
-    const auto length = f.raw (ID::muteLength);
+    ASSERT_EQ (f.raw (Key::muteEnabled), 0.0f);
+    const auto length = f.raw (Key::muteLength);
 
     PanelFixture::turn (f.panel.muteKnob, 40.0f);
-    EXPECT_EQ (f.raw (ID::muteLength), length) << "a switched-off mute length does not turn";
+    EXPECT_EQ (f.raw (Key::muteLength), length) << "a switched-off mute length does not turn";
 
     click (f.panel.muteKnob, PanelFixture::captionOf (f.panel.muteKnob));
-    EXPECT_EQ (f.raw (ID::muteEnabled), 1.0f);
+    EXPECT_EQ (f.raw (Key::muteEnabled), 1.0f);
     PanelFixture::turn (f.panel.muteKnob, 40.0f);
-    EXPECT_GT (f.raw (ID::muteLength), length);
+    EXPECT_GT (f.raw (Key::muteLength), length);
 
     click (f.panel.muteKnob, PanelFixture::captionOf (f.panel.muteKnob));
-    EXPECT_EQ (f.raw (ID::muteEnabled), 0.0f);
+    EXPECT_EQ (f.raw (Key::muteEnabled), 0.0f);
 }
 
 TEST (ParameterPanel, MuteSwitchFollowsHostAutomationWithinOneTick)
@@ -107,7 +119,7 @@ TEST (ParameterPanel, MuteSwitchFollowsHostAutomationWithinOneTick)
     { return renderOver (f.panel.muteKnob, juce::Colour (0xFF1A1C20u)); };
     const auto off = knobImage();
 
-    f.parameter (ID::muteEnabled).setValueNotifyingHost (1.0f);
+    f.parameter (Key::muteEnabled).setValueNotifyingHost (1.0f);
     f.panel.timerCallback();
     EXPECT_TRUE (f.panel.muteKnob.isActive());
     // The dark disc over the dial is gone.
@@ -117,11 +129,11 @@ TEST (ParameterPanel, MuteSwitchFollowsHostAutomationWithinOneTick)
 
     // A caption click after automation writes the switch's new state, not a stale one.
     click (f.panel.muteKnob, PanelFixture::captionOf (f.panel.muteKnob));
-    EXPECT_EQ (f.raw (ID::muteEnabled), 0.0f);
+    EXPECT_EQ (f.raw (Key::muteEnabled), 0.0f);
 
-    f.parameter (ID::muteEnabled).setValueNotifyingHost (1.0f);
+    f.parameter (Key::muteEnabled).setValueNotifyingHost (1.0f);
     f.panel.timerCallback();
-    f.parameter (ID::muteEnabled).setValueNotifyingHost (0.0f);
+    f.parameter (Key::muteEnabled).setValueNotifyingHost (0.0f);
     f.panel.timerCallback();
     EXPECT_FALSE (f.panel.muteKnob.isActive());
 }
@@ -129,31 +141,31 @@ TEST (ParameterPanel, MuteSwitchFollowsHostAutomationWithinOneTick)
 TEST (ParameterPanel, ReleaseValueClickTogglesSyncOnlyWithAHostTempo)
 {
     PanelFixture f;
-    const auto releaseMs = f.raw (ID::releaseTime);
+    const auto releaseMs = f.raw (Key::releaseTime);
 
     f.processBlockWithTempo (std::nullopt);
     click (f.panel.releaseKnob, PanelFixture::valueOf (f.panel.releaseKnob));
-    EXPECT_EQ (f.raw (ID::releaseSyncEnabled), 0.0f);
-    EXPECT_EQ (f.raw (ID::releaseTime), releaseMs);
+    EXPECT_EQ (f.raw (Key::releaseSyncEnabled), 0.0f);
+    EXPECT_EQ (f.raw (Key::releaseTime), releaseMs);
     EXPECT_TRUE (f.panel.releaseKnob.valueTextOverride.isEmpty());
 
     f.processBlockWithTempo (120.0);
     click (f.panel.releaseKnob, PanelFixture::valueOf (f.panel.releaseKnob));
-    EXPECT_EQ (f.raw (ID::releaseSyncEnabled), 1.0f);
+    EXPECT_EQ (f.raw (Key::releaseSyncEnabled), 1.0f);
     EXPECT_EQ (f.panel.releaseKnob.valueTextOverride, "1/8");
 
     click (f.panel.releaseKnob, PanelFixture::valueOf (f.panel.releaseKnob));
-    EXPECT_EQ (f.raw (ID::releaseSyncEnabled), 0.0f);
+    EXPECT_EQ (f.raw (Key::releaseSyncEnabled), 0.0f);
     EXPECT_TRUE (f.panel.releaseKnob.valueTextOverride.isEmpty());
-    EXPECT_EQ (f.raw (ID::releaseTime), releaseMs);
+    EXPECT_EQ (f.raw (Key::releaseTime), releaseMs);
 }
 
 TEST (ParameterPanel, SyncedReleaseKnobPicksADivisionAndFallsBackWhenTheTempoGoes)
 {
     PanelFixture f;
     auto& knob = f.panel.releaseKnob;
-    f.parameter (ID::releaseSyncEnabled).setValueNotifyingHost (1.0f);
-    const auto releaseMs = f.raw (ID::releaseTime);
+    f.parameter (Key::releaseSyncEnabled).setValueNotifyingHost (1.0f);
+    const auto releaseMs = f.raw (Key::releaseTime);
 
     f.processBlockWithTempo (120.0);
     f.panel.timerCallback();
@@ -177,13 +189,13 @@ TEST (ParameterPanel, SyncedReleaseKnobPicksADivisionAndFallsBackWhenTheTempoGoe
     EXPECT_LT (ink.getRed(), 60);
 
     PanelFixture::turn (knob, 100.0f);
-    const auto division = (int) f.raw (ID::releaseSyncDivision);
+    const auto division = (int) f.raw (Key::releaseSyncDivision);
     EXPECT_GT (division, 7);
     EXPECT_EQ (knob.valueTextOverride, ParameterPanel::divisionName (division));
-    EXPECT_EQ (f.raw (ID::releaseTime), releaseMs) << "the release time is neither shown nor changed";
+    EXPECT_EQ (f.raw (Key::releaseTime), releaseMs) << "the release time is neither shown nor changed";
 
     // Host automation of the division shows on the next tick.
-    f.parameter (ID::releaseSyncDivision).setValueNotifyingHost (f.parameter (ID::releaseSyncDivision).convertTo0to1 (0.0f));
+    f.parameter (Key::releaseSyncDivision).setValueNotifyingHost (f.parameter (Key::releaseSyncDivision).convertTo0to1 (0.0f));
     f.panel.timerCallback();
     EXPECT_EQ (knob.valueTextOverride, "1/32T");
 
@@ -201,8 +213,8 @@ TEST (ParameterPanel, SyncedReleaseKnobPicksADivisionAndFallsBackWhenTheTempoGoe
     EXPECT_NEAR (knob.proportionOfLengthToValue (0.5), 100.0, 0.5);
 
     PanelFixture::turn (knob, 30.0f);
-    EXPECT_GT (f.raw (ID::releaseTime), releaseMs);
-    EXPECT_EQ ((int) f.raw (ID::releaseSyncDivision), 0);
+    EXPECT_GT (f.raw (Key::releaseTime), releaseMs);
+    EXPECT_EQ ((int) f.raw (Key::releaseSyncDivision), 0);
 }
 
 TEST (ParameterPanel, DivisionNamesFallBackToAnEighth)
@@ -216,7 +228,7 @@ TEST (ParameterPanel, DivisionNamesFallBackToAnEighth)
 TEST (ParameterPanel, ReleaseShapeMenuMarksTheCurrentShapeAndWritesTheChoice)
 {
     PanelFixture f;
-    f.parameter (ID::releaseShape).setValueNotifyingHost (f.parameter (ID::releaseShape).convertTo0to1 (3.0f));
+    f.parameter (Key::releaseShape).setValueNotifyingHost (f.parameter (Key::releaseShape).convertTo0to1 (3.0f));
 
     auto menu = f.panel.createReleaseShapeMenu();
     std::vector<int> ids;
@@ -238,14 +250,14 @@ TEST (ParameterPanel, ReleaseShapeMenuMarksTheCurrentShapeAndWritesTheChoice)
     EXPECT_EQ (currentRows, std::vector<juce::String>{"S-Curve"});
 
     f.panel.applyReleaseShapeResult (0);
-    EXPECT_EQ (f.raw (ID::releaseShape), 3.0f) << "a dismissed menu changes nothing";
+    EXPECT_EQ (f.raw (Key::releaseShape), 3.0f) << "a dismissed menu changes nothing";
 
     f.panel.applyReleaseShapeResult (6);
-    EXPECT_EQ (f.parameter (ID::releaseShape).getValue(), 1.0f);
-    EXPECT_EQ (f.raw (ID::releaseShape), 5.0f);
+    EXPECT_EQ (f.parameter (Key::releaseShape).getValue(), 1.0f);
+    EXPECT_EQ (f.raw (Key::releaseShape), 5.0f);
 
     f.panel.applyReleaseShapeResult (1);
-    EXPECT_EQ (f.parameter (ID::releaseShape).getValue(), 0.0f);
+    EXPECT_EQ (f.parameter (Key::releaseShape).getValue(), 0.0f);
 }
 
 TEST (ParameterPanel, AnInputWithoutParametersIsIgnored)
@@ -254,6 +266,6 @@ TEST (ParameterPanel, AnInputWithoutParametersIsIgnored)
     f.panel.setInputIndex (1);
     EXPECT_EQ (f.panel.getInputIndex(), 0);
 
-    f.parameter (ID::duckAmount).setValueNotifyingHost (0.25f);
+    f.parameter (Key::duckAmount).setValueNotifyingHost (0.25f);
     EXPECT_NEAR (f.panel.amountKnob.getValue(), 25.0, 1.0e-3);
 }

@@ -1,4 +1,4 @@
-#include "model/ParameterIDs.h"
+#include "model/ParameterTable.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/SunderixAudioProcessor.h"
 #include "plugin/SunderixAudioProcessorEditor.h"
@@ -11,7 +11,7 @@ using namespace Sunderix;
 
 namespace
 {
-const auto bandModeId = inputParamID (0, ParameterIDs::bandMode);
+const auto bandModeId = parameterID (ParameterKey::bandMode);
 
 float plainValue (SunderixAudioProcessor& processor, const juce::String& id)
 {
@@ -102,7 +102,7 @@ TEST (Editor, TypingTrovTogglesThePumpOnceAndShowsTheMessage)
     {
         SunderixAudioProcessor processor;
         SunderixAudioProcessorEditor editor (processor);
-        const auto pumpBefore = plainValue (processor, ParameterIDs::pumpEnabled);
+        const auto pumpBefore = plainValue (processor, parameterID (ParameterKey::pumpEnabled));
 
         for (auto* p = c.typed; *p != 0; ++p)
         {
@@ -110,7 +110,7 @@ TEST (Editor, TypingTrovTogglesThePumpOnceAndShowsTheMessage)
             EXPECT_EQ (handled, juce::CharacterFunctions::isLetter (*p)) << c.typed << " at " << *p;
         }
 
-        const auto pumpOn = (plainValue (processor, ParameterIDs::pumpEnabled) > 0.5f) != (pumpBefore > 0.5f);
+        const auto pumpOn = (plainValue (processor, parameterID (ParameterKey::pumpEnabled)) > 0.5f) != (pumpBefore > 0.5f);
         EXPECT_EQ (pumpOn, c.toggles % 2 == 1) << c.typed;
 
         if (c.toggles == 0)
@@ -158,7 +158,7 @@ TEST (Editor, HeaderKnobCaptionsShowTheValueOnlyWhileDragged)
     EXPECT_EQ (editor.getOutputLabel().getText(), "+0.0 dB");
     knob.setValue (3.0, juce::sendNotificationSync);
     EXPECT_EQ (editor.getOutputLabel().getText(), "+3.0 dB");
-    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIDs::outputGain), 3.0f) << "the knob drives the parameter";
+    EXPECT_FLOAT_EQ (plainValue (processor, parameterID (ParameterKey::outputGain)), 3.0f) << "the knob drives the parameter";
     knob.mouseUp (SunderixTest::mouseEvent (knob, centre, {}));
     EXPECT_EQ (editor.getOutputLabel().getText(), "Output");
 
@@ -170,8 +170,8 @@ TEST (Editor, HeaderKnobCaptionsShowTheValueOnlyWhileDragged)
     EXPECT_EQ (editor.getLookaheadLabel().getText(), "Lookahead");
 
     // Automation moves the knobs but leaves the captions alone.
-    setPlain (processor, inputParamID (0, ParameterIDs::lookahead), 20.0f);
-    setPlain (processor, ParameterIDs::outputGain, -9.0f);
+    setPlain (processor, parameterID (ParameterKey::lookahead), 20.0f);
+    setPlain (processor, parameterID (ParameterKey::outputGain), -9.0f);
     EXPECT_DOUBLE_EQ (lookahead.getValue(), 20.0);
     EXPECT_EQ (editor.getLookaheadLabel().getText(), "Lookahead");
     EXPECT_EQ (editor.getOutputLabel().getText(), "Output");
@@ -189,14 +189,14 @@ TEST (Editor, TheSpectralButtonFlipsTheBandModeAndTheWindowFollowsWithinATick)
 
     editor.timerCallback();
     EXPECT_TRUE (editor.getSpectralButton().getToggleState());
-    EXPECT_GT (plainValue (processor, ParameterIDs::spectralMode), 0.5f);
+    EXPECT_GT (plainValue (processor, parameterID (ParameterKey::spectralMode)), 0.5f);
     EXPECT_TRUE (editor.getShapeEditor().hitTest (lowerHalf.x, lowerHalf.y));
 
     editor.getSpectralButton().onClick();
     editor.timerCallback();
     EXPECT_GT (plainValue (processor, bandModeId), 0.5f) << "Fullscale";
     EXPECT_FALSE (editor.getSpectralButton().getToggleState());
-    EXPECT_LT (plainValue (processor, ParameterIDs::spectralMode), 0.5f);
+    EXPECT_LT (plainValue (processor, parameterID (ParameterKey::spectralMode)), 0.5f);
     EXPECT_FALSE (editor.getShapeEditor().hitTest (lowerHalf.x, lowerHalf.y));
 }
 
@@ -204,7 +204,7 @@ TEST (Editor, TheSidechainNodeSwitchesTheInput)
 {
     SunderixAudioProcessor processor;
     SunderixAudioProcessorEditor editor (processor);
-    const auto enabledId = inputParamID (0, ParameterIDs::enabled);
+    const auto enabledId = parameterID (ParameterKey::enabled);
 
     ASSERT_TRUE (editor.getSidechainNode().onToggle != nullptr);
     editor.getSidechainNode().onToggle (false);
@@ -326,7 +326,7 @@ TEST (Editor, LettersWithCommandModifiersAreLeftToTheHost)
     editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys (juce::ModifierKeys::ctrlModifier), 0), &editor);
     editor.keyPressed (juce::KeyPress ('o'), &editor);
     editor.keyPressed (juce::KeyPress ('v'), &editor);
-    EXPECT_GT (plainValue (processor, ParameterIDs::pumpEnabled), 0.5f);
+    EXPECT_GT (plainValue (processor, parameterID (ParameterKey::pumpEnabled)), 0.5f);
 }
 
 // The analyser is opaque: the window skips painting its own background beneath it. Every pixel
@@ -347,8 +347,8 @@ TEST (Editor, OpaqueDisplaysAndTheirCachedLayersLeaveEveryPixelOfTheWindowAsItWa
     ASSERT_TRUE (envelope.isOpaque());
 
     // Both spectra, a readout, the filter curves and some ducking history on screen.
-    setPlain (harness.processor, inputParamID (0, ParameterIDs::bandMode), 0.0f);
-    setPlain (harness.processor, inputParamID (0, ParameterIDs::hpEnabled), 1.0f);
+    setPlain (harness.processor, parameterID (ParameterKey::bandMode), 0.0f);
+    setPlain (harness.processor, parameterID (ParameterKey::hpEnabled), 1.0f);
     const auto noise = SunderixTest::whiteNoise (6 * 2048, 0.3f, 1);
     harness.render (noise, noise, SunderixTest::whiteNoise (6 * 2048, 0.5f, 2), {512});
 
@@ -444,7 +444,7 @@ TEST (Editor, EnvelopeModeDimsTheSpectralControlsAndNotesTheLatencyAndOffLeavesE
         void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
         int begun = 0, ended = 0;
     } gestures;
-    auto* envelopeMode = processor.getParameters().getParameter (ParameterIDs::envelopeMode);
+    auto* envelopeMode = processor.getParameters().getParameter (parameterID (ParameterKey::envelopeMode));
     envelopeMode->addListener (&gestures);
 
     // The spectral band mode, so that the shape's nodes are live to begin with.
@@ -473,7 +473,7 @@ TEST (Editor, EnvelopeModeDimsTheSpectralControlsAndNotesTheLatencyAndOffLeavesE
         EXPECT_EQ (differing, 0) << "pixels outside the switch";
 
         SunderixTest::click (button, button.getLocalBounds().getCentre().toFloat());
-        EXPECT_GT (processor.getParameters().getRawParameterValue (ParameterIDs::envelopeMode)->load(), 0.5f);
+        EXPECT_GT (processor.getParameters().getRawParameterValue (parameterID (ParameterKey::envelopeMode))->load(), 0.5f);
         EXPECT_TRUE (button.getToggleState());
         EXPECT_FALSE (editor.getSpectralButton().isEnabled());
         EXPECT_TRUE (shapeEditor.isShapeDimmed());
@@ -494,7 +494,7 @@ TEST (Editor, EnvelopeModeDimsTheSpectralControlsAndNotesTheLatencyAndOffLeavesE
         EXPECT_EQ (processor.getParameters().getRawParameterValue (bandModeId)->load(), bandMode);
 
         SunderixTest::click (button, button.getLocalBounds().getCentre().toFloat());
-        EXPECT_LT (processor.getParameters().getRawParameterValue (ParameterIDs::envelopeMode)->load(), 0.5f);
+        EXPECT_LT (processor.getParameters().getRawParameterValue (parameterID (ParameterKey::envelopeMode))->load(), 0.5f);
         button.setState (juce::Button::buttonNormal); // the synthesised click leaves the pointer over it
         EXPECT_EQ (SunderixTest::differingPixels (SunderixTest::renderComponent (editor), off), 0) << "off again";
         EXPECT_TRUE (shapeEditor.hitTest (nodeArea().x, nodeArea().y));
@@ -504,7 +504,7 @@ TEST (Editor, EnvelopeModeDimsTheSpectralControlsAndNotesTheLatencyAndOffLeavesE
     EXPECT_EQ (gestures.ended, 6);
 
     // Automation, a preset or a restore reach the window on its next tick.
-    setPlain (processor, ParameterIDs::envelopeMode, 1.0f);
+    setPlain (processor, parameterID (ParameterKey::envelopeMode), 1.0f);
     editor.timerCallback();
     EXPECT_TRUE (button.getToggleState());
     EXPECT_FALSE (editor.getSpectralButton().isEnabled());

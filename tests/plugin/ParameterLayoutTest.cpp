@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "model/ParameterIDs.h"
 #include "model/ParameterTable.h"
 #include "plugin/SunderixAudioProcessor.h"
 
@@ -150,7 +149,7 @@ TEST (ParameterLayout, ReleaseSkewGivesTheLowEndMoreTravel)
 
 TEST (ParameterLayout, InputIdsCarryIndexZeroWhileNamesCountFromOne)
 {
-    EXPECT_EQ (Sunderix::inputParamID (0, Sunderix::ParameterIDs::attackTime), "input0_attackTime");
+    EXPECT_EQ (Sunderix::parameterID (Sunderix::ParameterKey::attackTime), "input0_attackTime");
 
     Sunderix::SunderixAudioProcessor processor;
     EXPECT_EQ (processor.getParameters().getParameter ("input0_attackTime")->getName (100), "Input 1 Attack");

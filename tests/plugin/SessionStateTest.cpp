@@ -1,4 +1,4 @@
-#include "model/ParameterIDs.h"
+#include "model/ParameterTable.h"
 #include "plugin/SunderixAudioProcessor.h"
 #include "support/ObservableState.h"
 #include "support/ProcessorInspector.h"

@@ -1,7 +1,7 @@
 #include "SessionFixture.h"
 
 #include "ObservableState.h"
-#include "model/ParameterIDs.h"
+#include "model/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "render/RenderCommand.h"
 
-#include "model/ParameterIDs.h"
+#include "model/ParameterTable.h"
 #include "plugin/SunderixAudioProcessor.h"
 #include "presets/PresetBank.h"
 #include "render/AudioInputFile.h"
@@ -87,10 +87,10 @@ bool writeWavFile (const juce::AudioBuffer<float>& audio, double sampleRate, con
 
 juce::String describeEngine (juce::AudioProcessor& processor)
 {
-    if (ParameterText::getPlainValue (processor, ParameterIDs::envelopeMode) > 0.5f)
+    if (ParameterText::getPlainValue (processor, parameterID (ParameterKey::envelopeMode)) > 0.5f)
         return "envelope mode (fullscale engine)";
 
-    const auto bandMode = (BandMode) (int) ParameterText::getPlainValue (processor, inputParamID (0, ParameterIDs::bandMode));
+    const auto bandMode = (BandMode) (int) ParameterText::getPlainValue (processor, parameterID (ParameterKey::bandMode));
     return bandMode == BandMode::spectral ? "spectral engine, Spectral band mode" : "spectral engine, Fullscale band mode";
 }
 
@@ -335,7 +335,7 @@ int RenderCommand::renderFiles (const RenderOptions& options)
     if (result.clippedSamples > 0)
         printWarning (juce::String (result.clippedSamples) + " samples clipped in the 24-bit output; use --float or a lower outputGain");
 
-    const auto outputGainDb = ParameterText::getPlainValue (*processor, ParameterIDs::outputGain);
+    const auto outputGainDb = ParameterText::getPlainValue (*processor, parameterID (ParameterKey::outputGain));
 
     RenderSummary summary;
     summary.measureReduction (statistics, outputGainDb);
