@@ -51,7 +51,7 @@ TEST (ParameterPanel, PlacesFiveEqualKnobsCentredInTheirColumns)
     const auto square = [] (int width, int height, Key key)
     { return ParameterPanel::knobBoundsFor (width, height)[(size_t) ParameterPanel::columnOf (key)]; };
 
-    ASSERT_EQ (ParameterPanel::knobBoundsFor (600, 130).size(), 5u);
+    ASSERT_EQ (ParameterPanel::knobBoundsFor (600, 130).size(), 5u) << "a new column moves the others: pin the new squares here";
     EXPECT_EQ (square (600, 130, Key::duckAmount), juce::Rectangle<int> (26, 16, 98, 98));
     EXPECT_EQ (square (600, 130, Key::attackTime).getX(), 138);
     EXPECT_EQ (square (600, 130, Key::holdTime).getX(), 250);

@@ -20,7 +20,7 @@ struct ControlsRig
         analyzer.setBounds (0, 0, 732, 325);
         analyzer.setExchange (&exchange);
         analyzer.setParameterState (&processor.getParameterReferences());
-        analyzer.millisecondClock = [this]
+        gestures().millisecondClock = [this]
         { return now; };
     }
 
@@ -41,10 +41,16 @@ struct ControlsRig
 
     void press (juce::Point<float> at, int clicks = 1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        analyzer.mouseDown (mouseEvent (analyzer, at, mods, clicks));
+        gestures().mouseDown (mouseEvent (overlay(), at, mods, clicks));
     }
 
-    void release (juce::Point<float> at) { analyzer.mouseUp (mouseEvent (analyzer, at, {})); }
+    void release (juce::Point<float> at) { gestures().mouseUp (mouseEvent (overlay(), at, {})); }
+
+    /** Drags on the overlay, whose gestures take it. */
+    void dragAcross (juce::Point<float> from, juce::Point<float> to) { drag (gestures(), overlay(), from, to); }
+
+    Sunderix::FilterOverlay& overlay() { return analyzer.getFilterOverlay(); }
+    Sunderix::FilterGestures& gestures() { return overlay().getGestures(); }
 
     float hpCornerX() { return frequencyToX (get ("input0_hpFreq"), 732.0f); }
     float lpCornerX() { return frequencyToX (get ("input0_lpFreq"), 732.0f); }
@@ -68,7 +74,7 @@ TEST (SpectrumAnalyzerButtons, APressToggesOnlyWhenReleasedWithin300Ms)
     {
         ControlsRig rig;
         rig.refresh();
-        const auto button = rig.analyzer.getHighPassButton().getCentre().toFloat();
+        const auto button = rig.overlay().getHighPassButton().getCentre().toFloat();
 
         rig.press (button);
         rig.now += heldMs;
@@ -80,7 +86,7 @@ TEST (SpectrumAnalyzerButtons, APressToggesOnlyWhenReleasedWithin300Ms)
     ControlsRig rig;
     rig.set ("input0_lpEnabled", 1.0f);
     rig.refresh();
-    const auto button = rig.analyzer.getLowPassButton().getCentre().toFloat();
+    const auto button = rig.overlay().getLowPassButton().getCentre().toFloat();
     rig.press (button);
     rig.release (button);
     EXPECT_EQ (rig.get ("input0_lpEnabled"), 0.0f);
@@ -104,16 +110,16 @@ TEST (SpectrumAnalyzerDrag, CornerDragsAreAbsoluteAndClamped)
     rig.set ("input0_lpEnabled", 1.0f);
     rig.refresh();
 
-    drag (rig.analyzer, {rig.lpCornerX(), 80.0f}, {-100.0f, 80.0f});
+    rig.dragAcross ({rig.lpCornerX(), 80.0f}, {-100.0f, 80.0f});
     EXPECT_EQ (rig.get ("input0_lpFreq"), 20.0f);
-    EXPECT_EQ (rig.analyzer.getDragMode(), Sunderix::SpectrumAnalyzer::DragMode::none) << "release ends the drag";
+    EXPECT_EQ (rig.gestures().getDragMode(), Sunderix::FilterGestures::DragMode::none) << "release ends the drag";
 
-    drag (rig.analyzer, {rig.hpCornerX(), 80.0f}, {900.0f, 80.0f});
+    rig.dragAcross ({rig.hpCornerX(), 80.0f}, {900.0f, 80.0f});
     EXPECT_EQ (rig.get ("input0_hpFreq"), 2000.0f);
 
     // The corner follows the pointer, wherever the drag started within reach of it.
     rig.refresh();
-    drag (rig.analyzer, {rig.hpCornerX() - 60.0f, 80.0f}, {frequencyToX (500.0f, 732.0f), 80.0f});
+    rig.dragAcross ({rig.hpCornerX() - 60.0f, 80.0f}, {frequencyToX (500.0f, 732.0f), 80.0f});
     EXPECT_NEAR (rig.get ("input0_hpFreq"), 500.0f, 3.0f);
 }
 
@@ -122,12 +128,12 @@ TEST (SpectrumAnalyzerDrag, WhereAPressStartsADrag)
     ControlsRig rig;
     rig.set ("input0_lpEnabled", 1.0f);
     rig.refresh();
-    using Mode = Sunderix::SpectrumAnalyzer::DragMode;
+    using Mode = Sunderix::FilterGestures::DragMode;
 
     auto modeAfterPress = [&rig] (juce::Point<float> at)
     {
         rig.press (at);
-        const auto mode = rig.analyzer.getDragMode();
+        const auto mode = rig.gestures().getDragMode();
         rig.release (at);
         return mode;
     };
@@ -149,18 +155,18 @@ TEST (SpectrumAnalyzerFrequencyEditor, DoubleClickNearTheCornerOpensItInsteadOfD
     const juce::Point<float> nearCorner{rig.hpCornerX() + 10.0f, 100.0f};
 
     rig.press (nearCorner, 1);
-    EXPECT_EQ (rig.analyzer.getDragMode(), Sunderix::SpectrumAnalyzer::DragMode::highPass);
-    EXPECT_EQ (rig.analyzer.getFrequencyEditor(), nullptr);
+    EXPECT_EQ (rig.gestures().getDragMode(), Sunderix::FilterGestures::DragMode::highPass);
+    EXPECT_EQ (rig.gestures().getFrequencyEditor(), nullptr);
     rig.release (nearCorner);
 
     rig.press (nearCorner, 2);
-    EXPECT_EQ (rig.analyzer.getDragMode(), Sunderix::SpectrumAnalyzer::DragMode::none);
-    auto* editor = rig.analyzer.getFrequencyEditor();
+    EXPECT_EQ (rig.gestures().getDragMode(), Sunderix::FilterGestures::DragMode::none);
+    auto* editor = rig.gestures().getFrequencyEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_TRUE (editor->isVisible());
-    EXPECT_TRUE (rig.analyzer.isEditingHighPass());
+    EXPECT_TRUE (rig.gestures().isEditingHighPass());
     EXPECT_EQ (editor->getText(), "100");
-    EXPECT_EQ (editor->getBounds(), rig.analyzer.getHighPassLabel().expanded (10, 4));
+    EXPECT_EQ (editor->getBounds(), rig.overlay().getHighPassLabel().expanded (10, 4));
 }
 
 TEST (SpectrumAnalyzerFrequencyEditor, TypedValuesAreClampedAndNonPositiveOnesIgnored)
@@ -180,15 +186,15 @@ TEST (SpectrumAnalyzerFrequencyEditor, TypedValuesAreClampedAndNonPositiveOnesIg
         rig.refresh();
 
         // A click on the frequency label opens the field as well.
-        const auto label = c.highPass ? rig.analyzer.getHighPassLabel() : rig.analyzer.getLowPassLabel();
+        const auto label = c.highPass ? rig.overlay().getHighPassLabel() : rig.overlay().getLowPassLabel();
         rig.press (label.getCentre().toFloat());
-        auto* editor = rig.analyzer.getFrequencyEditor();
+        auto* editor = rig.gestures().getFrequencyEditor();
         ASSERT_NE (editor, nullptr) << c.text;
         ASSERT_TRUE (editor->isVisible()) << c.text;
         EXPECT_EQ (editor->getText(), c.highPass ? "100" : "10.00k");
 
         editor->setText (c.text, false);
-        rig.analyzer.commitFrequencyEditor();
+        rig.gestures().commitFrequencyEditor();
         EXPECT_EQ (rig.get (c.highPass ? "input0_hpFreq" : "input0_lpFreq"), c.expectedHz) << c.text;
         EXPECT_FALSE (editor->isVisible()) << c.text;
     }
@@ -199,30 +205,30 @@ TEST (SpectrumAnalyzerFrequencyEditor, APressElsewhereCommitsTheOpenField)
     ControlsRig rig;
     rig.set ("input0_hpEnabled", 1.0f);
     rig.refresh();
-    rig.analyzer.showFrequencyEditor (true);
-    rig.analyzer.getFrequencyEditor()->setText ("250", false);
+    rig.gestures().showFrequencyEditor (true);
+    rig.gestures().getFrequencyEditor()->setText ("250", false);
 
     rig.press ({400.0f, 250.0f});
     EXPECT_EQ (rig.get ("input0_hpFreq"), 250.0f);
-    EXPECT_FALSE (rig.analyzer.getFrequencyEditor()->isVisible());
+    EXPECT_FALSE (rig.gestures().getFrequencyEditor()->isVisible());
 }
 
 TEST (SpectrumAnalyzerSlopeBoxes, FollowAndWriteTheSlopeParameters)
 {
     ControlsRig rig;
     rig.analyzer.resized();
-    EXPECT_EQ (rig.analyzer.getHighPassSlopeBox().getBounds(), juce::Rectangle<int> (30, 7, 32, 18));
-    EXPECT_EQ (rig.analyzer.getLowPassSlopeBox().getBounds(), juce::Rectangle<int> (732 - 62, 7, 32, 18));
+    EXPECT_EQ (rig.overlay().getHighPassSlopeBox().getBounds(), juce::Rectangle<int> (30, 7, 32, 18));
+    EXPECT_EQ (rig.overlay().getLowPassSlopeBox().getBounds(), juce::Rectangle<int> (732 - 62, 7, 32, 18));
 
     rig.set ("input0_hpSlope", 2.0f);
-    EXPECT_EQ (rig.analyzer.getHighPassSlopeBox().getSelectedId(), 3);
+    EXPECT_EQ (rig.overlay().getHighPassSlopeBox().getSelectedId(), 3);
 
-    rig.analyzer.getLowPassSlopeBox().setSelectedId (2, juce::sendNotificationSync);
+    rig.overlay().getLowPassSlopeBox().setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (rig.get ("input0_lpSlope"), 1.0f);
 
     // An input without parameters leaves the boxes unattached and writes nothing.
     rig.analyzer.setInputIndex (1);
-    rig.analyzer.getLowPassSlopeBox().setSelectedId (3, juce::sendNotificationSync);
+    rig.overlay().getLowPassSlopeBox().setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (rig.get ("input0_lpSlope"), 1.0f);
 }
 
@@ -240,9 +246,9 @@ TEST (SpectrumAnalyzerPaint, EnabledFiltersShadeWhatTheyRemoveAndButtonsLightUp)
     // Far below the corner everything the high-pass removes is darkened; far above nothing is.
     EXPECT_NE (pixelAt (after, xc - 150, 50), pixelAt (before, xc - 150, 50));
     EXPECT_EQ (pixelAt (after, xc + 150, 50), pixelAt (before, xc + 150, 50));
-    EXPECT_EQ (rig.analyzer.getHighPassLabel(), juce::Rectangle<int> (juce::roundToInt (frequencyToX (1000.0f, 732.0f) + 8.0f), 8, 30, 14));
+    EXPECT_EQ (rig.overlay().getHighPassLabel(), juce::Rectangle<int> (juce::roundToInt (frequencyToX (1000.0f, 732.0f) + 8.0f), 8, 30, 14));
 
-    const auto buttonCentre = rig.analyzer.getHighPassButton().getCentre();
+    const auto buttonCentre = rig.overlay().getHighPassButton().getCentre();
     EXPECT_NE (pixelAt (after, buttonCentre.x - 6, buttonCentre.y + 6), pixelAt (before, buttonCentre.x - 6, buttonCentre.y + 6));
 }
 
@@ -266,4 +272,24 @@ TEST (SpectrumAnalyzerPaint, ASteepHighPassAtALowCornerLeavesTheHighsUnshaded)
     }
 
     EXPECT_NE (pixelAt (after, 5, 100), pixelAt (before, 5, 100)) << "below the corner is shaded";
+}
+
+TEST (SpectrumAnalyzerTooltips, TheDisplaysTipGivesWayToEachControlsOwnUnderThePointer)
+{
+    ControlsRig rig;
+    rig.set ("input0_hpEnabled", 1.0f);
+    rig.refresh();
+    rig.analyzer.setTooltip ("the whole display");
+    auto& overlay = rig.overlay();
+    EXPECT_EQ (overlay.getTooltip(), "the whole display") << "the overlay takes the pointer, so it carries the display's tip";
+
+    auto tipAt = [&] (juce::Point<float> at)
+    {
+        rig.gestures().mouseMove (mouseEvent (overlay, at, {}));
+        return overlay.getTooltip();
+    };
+
+    EXPECT_EQ (tipAt (overlay.getLowPassButton().getCentre().toFloat()), "Low-Pass Filter: Click to toggle.");
+    EXPECT_EQ (tipAt ({rig.hpCornerX(), 60.0f}), "HP Filter: Drag to adjust frequency. Double-click to type value.");
+    EXPECT_EQ (tipAt ({rig.hpCornerX(), 250.0f}), "Spectrum Analyzer") << "the lower half belongs to the shape editor";
 }

@@ -1,6 +1,6 @@
-// The analyser's filter controls: corner buttons, corner drags and the frequency text field.
+#include "displays/FilterGestures.h"
 
-#include "displays/SpectrumAnalyzer.h"
+#include "displays/FilterOverlay.h"
 
 #include "controls/FontOptions.h"
 #include "controls/Palette.h"
@@ -25,13 +25,28 @@ float parseFrequencyText (const juce::String& text)
     return cleaned.getFloatValue();
 }
 
-void SpectrumAnalyzer::writeParameter (ParameterKey key, float plainValue)
+FilterGestures::FilterGestures (FilterOverlay& owner)
+    : overlay (owner)
 {
-    if (const auto* shown = shownParameters())
-        shown->setPlain (key, plainValue);
 }
 
-void SpectrumAnalyzer::setFilterFrequency (bool highPass, float frequency)
+FilterGestures::~FilterGestures()
+{
+    frequencyEditor.reset();
+}
+
+const FilterState& FilterGestures::filters() const noexcept
+{
+    return overlay.getFilters();
+}
+
+void FilterGestures::writeParameter (ParameterKey key, float plainValue)
+{
+    if (parameters != nullptr)
+        parameters->setPlain (key, plainValue);
+}
+
+void FilterGestures::setFilterFrequency (bool highPass, float frequency)
 {
     if (highPass)
         writeParameter (ParameterKey::hpFreq, juce::jlimit (FrequencyAxis::minFrequency, maxHighPassHz, frequency));
@@ -39,86 +54,86 @@ void SpectrumAnalyzer::setFilterFrequency (bool highPass, float frequency)
         writeParameter (ParameterKey::lpFreq, juce::jlimit (FrequencyAxis::minFrequency, FrequencyAxis::maxFrequency, frequency));
 }
 
-bool SpectrumAnalyzer::overHighPassCorner (int x) const noexcept
+bool FilterGestures::overHighPassCorner (int x) const noexcept
 {
-    const auto xc = FrequencyAxis::frequencyToX (filters.hpFreq, (float) getWidth());
+    const auto xc = FrequencyAxis::frequencyToX (filters().hpFreq, (float) overlay.getWidth());
     const auto fx = (float) x;
     return std::abs (fx - xc) < (float) cornerGrabPixels || (xc - (float) outerGrabPixels < fx && fx < xc);
 }
 
-bool SpectrumAnalyzer::overLowPassCorner (int x) const noexcept
+bool FilterGestures::overLowPassCorner (int x) const noexcept
 {
-    const auto xc = FrequencyAxis::frequencyToX (filters.lpFreq, (float) getWidth());
+    const auto xc = FrequencyAxis::frequencyToX (filters().lpFreq, (float) overlay.getWidth());
     const auto fx = (float) x;
     return std::abs (fx - xc) < (float) cornerGrabPixels || (xc < fx && fx < xc + (float) outerGrabPixels);
 }
 
-void SpectrumAnalyzer::mouseMove (const juce::MouseEvent& e)
+void FilterGestures::mouseMove (const juce::MouseEvent& e)
 {
-    const auto width = (float) getWidth();
-    const auto upperHalf = (float) e.y < (float) getHeight() / 2.0f;
+    const auto width = (float) overlay.getWidth();
+    const auto upperHalf = (float) e.y < (float) overlay.getHeight() / 2.0f;
     auto nearCorner = [&] (float frequency)
     { return std::abs ((float) e.x - FrequencyAxis::frequencyToX (frequency, width)) < (float) cornerGrabPixels; };
 
-    if (hpButton.contains (e.x, e.y) || lpButton.contains (e.x, e.y))
+    if (overlay.getHighPassButton().contains (e.x, e.y) || overlay.getLowPassButton().contains (e.x, e.y))
     {
-        setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        setTooltip (hpButton.contains (e.x, e.y) ? "High-Pass Filter: Click to toggle." : "Low-Pass Filter: Click to toggle.");
+        overlay.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        overlay.setTooltip (overlay.getHighPassButton().contains (e.x, e.y) ? "High-Pass Filter: Click to toggle." : "Low-Pass Filter: Click to toggle.");
     }
-    else if (upperHalf && filters.hpEnabled && nearCorner (filters.hpFreq))
+    else if (upperHalf && filters().hpEnabled && nearCorner (filters().hpFreq))
     {
-        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        setTooltip ("HP Filter: Drag to adjust frequency. Double-click to type value.");
+        overlay.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        overlay.setTooltip ("HP Filter: Drag to adjust frequency. Double-click to type value.");
     }
-    else if (upperHalf && filters.lpEnabled && nearCorner (filters.lpFreq))
+    else if (upperHalf && filters().lpEnabled && nearCorner (filters().lpFreq))
     {
-        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        setTooltip ("LP Filter: Drag to adjust frequency. Double-click to type value.");
+        overlay.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        overlay.setTooltip ("LP Filter: Drag to adjust frequency. Double-click to type value.");
     }
     else
     {
-        setMouseCursor (juce::MouseCursor::NormalCursor);
-        setTooltip ("Spectrum Analyzer");
+        overlay.setMouseCursor (juce::MouseCursor::NormalCursor);
+        overlay.setTooltip ("Spectrum Analyzer");
     }
 }
 
-void SpectrumAnalyzer::mouseDown (const juce::MouseEvent& e)
+void FilterGestures::mouseDown (const juce::MouseEvent& e)
 {
     if (parameters == nullptr)
         return;
 
     commitFrequencyEditor();
 
-    if (hpButton.contains (e.x, e.y) || lpButton.contains (e.x, e.y))
+    if (overlay.getHighPassButton().contains (e.x, e.y) || overlay.getLowPassButton().contains (e.x, e.y))
     {
         // The toggle happens on release, and only for a short press.
         if (!e.mods.isRightButtonDown())
         {
-            (hpButton.contains (e.x, e.y) ? hpButtonPressed : lpButtonPressed) = true;
+            (overlay.getHighPassButton().contains (e.x, e.y) ? hpButtonPressed : lpButtonPressed) = true;
             buttonPressTime = millisecondClock();
         }
 
         return;
     }
 
-    if (filters.hpEnabled && hpLabel.contains (e.x, e.y))
+    if (filters().hpEnabled && overlay.getHighPassLabel().contains (e.x, e.y))
         return showFrequencyEditor (true);
 
-    if (filters.lpEnabled && lpLabel.contains (e.x, e.y))
+    if (filters().lpEnabled && overlay.getLowPassLabel().contains (e.x, e.y))
         return showFrequencyEditor (false);
 
     // The lower half belongs to the spectral shape editor lying over this display.
-    if ((float) e.y >= (float) getHeight() / 2.0f)
+    if ((float) e.y >= (float) overlay.getHeight() / 2.0f)
         return;
 
     dragMode = dragModeForPress (e);
 }
 
-SpectrumAnalyzer::DragMode SpectrumAnalyzer::dragModeForPress (const juce::MouseEvent& e)
+FilterGestures::DragMode FilterGestures::dragModeForPress (const juce::MouseEvent& e)
 {
     const auto doubleClick = e.getNumberOfClicks() >= 2;
 
-    if (filters.hpEnabled && overHighPassCorner (e.x))
+    if (filters().hpEnabled && overHighPassCorner (e.x))
     {
         if (!doubleClick)
             return DragMode::highPass;
@@ -127,7 +142,7 @@ SpectrumAnalyzer::DragMode SpectrumAnalyzer::dragModeForPress (const juce::Mouse
         return DragMode::none;
     }
 
-    if (filters.lpEnabled && overLowPassCorner (e.x))
+    if (filters().lpEnabled && overLowPassCorner (e.x))
     {
         if (!doubleClick)
             return DragMode::lowPass;
@@ -137,11 +152,11 @@ SpectrumAnalyzer::DragMode SpectrumAnalyzer::dragModeForPress (const juce::Mouse
     }
 
     // Anywhere along the top strip grabs the filter on that side, or the only one switched on.
-    if (e.y < topStripHeight)
+    if (e.y < FilterOverlay::topStripHeight)
     {
-        const auto leftHalf = (float) e.x < (float) getWidth() / 2.0f;
-        const auto first = leftHalf ? filters.hpEnabled : filters.lpEnabled;
-        const auto second = leftHalf ? filters.lpEnabled : filters.hpEnabled;
+        const auto leftHalf = (float) e.x < (float) overlay.getWidth() / 2.0f;
+        const auto first = leftHalf ? filters().hpEnabled : filters().lpEnabled;
+        const auto second = leftHalf ? filters().lpEnabled : filters().hpEnabled;
         const auto firstMode = leftHalf ? DragMode::highPass : DragMode::lowPass;
         const auto secondMode = leftHalf ? DragMode::lowPass : DragMode::highPass;
 
@@ -155,25 +170,25 @@ SpectrumAnalyzer::DragMode SpectrumAnalyzer::dragModeForPress (const juce::Mouse
     return DragMode::none;
 }
 
-void SpectrumAnalyzer::mouseDrag (const juce::MouseEvent& e)
+void FilterGestures::mouseDrag (const juce::MouseEvent& e)
 {
     if (parameters == nullptr || dragMode == DragMode::none)
         return;
 
     // Absolute: the corner follows the pointer.
-    setFilterFrequency (dragMode == DragMode::highPass, FrequencyAxis::xToFrequency ((float) e.x, (float) getWidth()));
+    setFilterFrequency (dragMode == DragMode::highPass, FrequencyAxis::xToFrequency ((float) e.x, (float) overlay.getWidth()));
 }
 
-void SpectrumAnalyzer::mouseUp (const juce::MouseEvent&)
+void FilterGestures::mouseUp (const juce::MouseEvent&)
 {
     dragMode = DragMode::none;
 
     if ((hpButtonPressed || lpButtonPressed) && isButtonClick (buttonPressTime, millisecondClock()))
     {
         if (hpButtonPressed)
-            writeParameter (ParameterKey::hpEnabled, filters.hpEnabled ? 0.0f : 1.0f);
+            writeParameter (ParameterKey::hpEnabled, filters().hpEnabled ? 0.0f : 1.0f);
         else
-            writeParameter (ParameterKey::lpEnabled, filters.lpEnabled ? 0.0f : 1.0f);
+            writeParameter (ParameterKey::lpEnabled, filters().lpEnabled ? 0.0f : 1.0f);
     }
 
     hpButtonPressed = false;
@@ -182,7 +197,7 @@ void SpectrumAnalyzer::mouseUp (const juce::MouseEvent&)
 }
 
 //==============================================================================
-void SpectrumAnalyzer::showFrequencyEditor (bool highPass)
+void FilterGestures::showFrequencyEditor (bool highPass)
 {
     editingHighPass = highPass;
 
@@ -206,18 +221,18 @@ void SpectrumAnalyzer::showFrequencyEditor (bool highPass)
             if (!frequencyEditor->hasKeyboardFocus (true))
                 commitFrequencyEditor();
         };
-        addAndMakeVisible (*frequencyEditor);
+        overlay.addAndMakeVisible (*frequencyEditor);
     }
 
-    const auto label = highPass ? hpLabel : lpLabel;
-    const auto frequency = highPass ? filters.hpFreq : filters.lpFreq;
+    const auto label = overlay.getFrequencyLabel (highPass);
+    const auto frequency = highPass ? filters().hpFreq : filters().lpFreq;
     frequencyEditor->setBounds (label.getX() - 10, label.getY() - 4, label.getWidth() + 20, label.getHeight() + 8);
     frequencyEditor->setText (frequency >= 1000.0f ? juce::String (frequency / 1000.0f, 2) + "k" : juce::String ((int) frequency), false);
     frequencyEditor->setVisible (true);
     frequencyEditor->grabKeyboardFocus();
 }
 
-void SpectrumAnalyzer::commitFrequencyEditor()
+void FilterGestures::commitFrequencyEditor()
 {
     if (frequencyEditor == nullptr || !frequencyEditor->isVisible())
         return;
