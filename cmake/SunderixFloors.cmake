@@ -26,3 +26,36 @@ function (sunderix_below_the_window target)
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden)
 endfunction()
+
+# sunderix_add_engine_library (name sources...)
+#
+# The model and the engines as a library of their own, for their tests: the sources compile as in
+# the plug-in, against the non-GUI modules' folder only, and link JUCE's non-GUI modules and
+# nothing else, compiled into a library beside them. A program on it builds, links and runs with no
+# window code at all. (The plug-in links the same sources into its shared code instead, where
+# JUCE is compiled once for everything.)
+function (sunderix_add_engine_library name)
+    set (juce_library ${name}_juce)
+    add_library (${juce_library} STATIC)
+    # JUCE's module targets add their sources and the whole modules folder to what links them:
+    # linked privately here, the folder stays with JUCE's own sources.
+    foreach (module IN LISTS SUNDERIX_NON_GUI_MODULES)
+        target_link_libraries (${juce_library} PRIVATE juce::${module})
+        target_compile_definitions (${juce_library} PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
+    endforeach()
+    target_compile_definitions (${juce_library} PUBLIC
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_USE_CURL=0
+        JUCE_WEB_BROWSER=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_DSP_USE_STATIC_FFTW=1)
+    target_include_directories (${juce_library} PUBLIC ${SUNDERIX_NON_GUI_MODULE_DIR})
+    target_link_libraries (${juce_library}
+        PRIVATE juce::juce_recommended_config_flags
+        PUBLIC sunderix_build_options PkgConfig::SUNDERIX_SYSTEM_LIBS PkgConfig::SUNDERIX_FFTW)
+
+    add_library (${name} STATIC ${ARGN})
+    target_include_directories (${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries (${name} PRIVATE juce::juce_recommended_config_flags PUBLIC ${juce_library})
+endfunction()
