@@ -88,7 +88,6 @@ public:
     SunderixKnob& muteKnob;
 
 private:
-
     void setNormalised (ParameterKey key, float normalisedValue);
     std::unique_ptr<Attachment> attach (SunderixKnob& knob, ParameterKey key);
     bool isHostTempoValid() const;

@@ -18,7 +18,9 @@ bool changed (float a, float b, float threshold) noexcept
 template <typename Visit>
 void forEachField (Visit&& visit)
 {
-    std::apply ([&visit] (const auto&... field) { (visit (field), ...); }, inputSettingsFields);
+    std::apply ([&visit] (const auto&... field)
+                { (visit (field), ...); },
+                inputSettingsFields);
 }
 
 template <typename Value>
@@ -49,14 +51,16 @@ bool followSettings (InputSettings& current, const InputSettings& latest) noexce
     auto settingsChanged = false;
     const auto before = current;
 
-    forEachField ([&] (const auto& field)
-                  {
-                      if (moved (current.*field.field, latest.*field.field, field))
-                      {
-                          current.*field.field = latest.*field.field;
-                          settingsChanged = true;
-                      }
-                  });
+    auto follow = [&] (const auto& field)
+    {
+        if (moved (current.*field.field, latest.*field.field, field))
+        {
+            current.*field.field = latest.*field.field;
+            settingsChanged = true;
+        }
+    };
+
+    forEachField (follow);
 
     if (current.bandMode != before.bandMode || current.bandLowHz != before.bandLowHz || current.bandHighHz != before.bandHighHz)
     {
