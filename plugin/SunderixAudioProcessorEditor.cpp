@@ -2,7 +2,6 @@
 
 #include "controls/FontOptions.h"
 #include "controls/Palette.h"
-#include "model/DefaultSampleRate.h"
 #include "plugin/EditorLayout.h"
 #include "plugin/SunderixAudioProcessor.h"
 
@@ -12,7 +11,6 @@ namespace
 {
 constexpr int inputIndex = 0;
 constexpr int timerIntervalMs = 66;
-constexpr int overlayDurationTicks = 90;
 
 } // namespace
 
@@ -20,6 +18,7 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
     : AudioProcessorEditor (p)
     , audioProcessor (p)
     , parameters (p.getParameterReferences())
+    , shapeMirror (p)
     , header (p.getParameterReferences())
     , parameterPanel (p.getParameterReferences(), [&p]
                       { return p.isHostTempoValid(); })
@@ -42,11 +41,8 @@ SunderixAudioProcessorEditor::SunderixAudioProcessorEditor (SunderixAudioProcess
                                  "HP/LP buttons in corners filter the sidechain input - click to toggle, drag the line to adjust frequency.");
     addAndMakeVisible (spectrumAnalyzer);
 
-    // The window always starts from the engine's shape, the one the session saved.
-    reloadShapeFromEngine();
-    seenRestoreCount = audioProcessor.getRestoreCount();
-
-    shapeEditor.shapes = &editorShapes;
+    // The shape mirror has started from the engine's shape, the one the session saved.
+    shapeEditor.shapes = &shapeMirror.getShapes();
     shapeEditor.onShapeChanged = [this] (int index)
     { pushShapeToProcessor (index); };
     shapeEditor.setShapeActive (false);
@@ -115,26 +111,6 @@ bool SunderixAudioProcessorEditor::isEnvelopeMode() const noexcept
 }
 
 //==============================================================================
-void SunderixAudioProcessorEditor::pushShapeToProcessor (int index)
-{
-    if (index != inputIndex)
-        return;
-
-    auto& shape = editorShapes[(size_t) index];
-    audioProcessor.getShapeWeights().copyFrom (shape.getActiveWeights());
-    audioProcessor.getSpectralShape().fromValueTree (shape.toValueTree());
-}
-
-void SunderixAudioProcessorEditor::reloadShapeFromEngine()
-{
-    auto& shape = editorShapes[(size_t) inputIndex];
-    const auto sampleRate = audioProcessor.getSampleRate();
-    shapeSampleRate = sampleRate > 0.0 ? sampleRate : defaultSampleRate;
-    shape.prepare (shapeSampleRate);
-    shape.fromValueTree (audioProcessor.getSpectralShape().toValueTree());
-    pushShapeToProcessor (inputIndex);
-}
-
 void SunderixAudioProcessorEditor::updateSpectralState()
 {
     header.showSpectralBandMode (isSpectralBandMode());
@@ -149,8 +125,7 @@ void SunderixAudioProcessorEditor::updateEnvelopeState()
 
 void SunderixAudioProcessorEditor::showOverlayMessage (const juce::String& text)
 {
-    overlayMessage = text;
-    overlayTicks = overlayDurationTicks;
+    overlayMessage.show (text);
     repaint();
 }
 
@@ -168,11 +143,9 @@ void SunderixAudioProcessorEditor::applyScaleChoice()
 //==============================================================================
 void SunderixAudioProcessorEditor::timerCallback()
 {
-    if (overlayTicks > 0)
-    {
-        --overlayTicks;
+    // The box fades during its last ticks.
+    if (overlayMessage.tick())
         repaint();
-    }
 
     const auto enabled = isInputEnabled();
     sidechainNode.setConnected (audioProcessor.isSidechainConnected());
@@ -191,49 +164,24 @@ void SunderixAudioProcessorEditor::timerCallback()
     shapeEditor.setShapeActive (spectral);
 
     // A session or preset restored while the window is open brings its own nodes, and a new
-    // sample rate moves every bin: in both cases the shape on screen and the weights the engine
-    // reads are rebuilt from the engine's shape.
-    const auto restoreCount = audioProcessor.getRestoreCount();
-    const auto sampleRate = audioProcessor.getSampleRate();
-
-    if (restoreCount != seenRestoreCount || (sampleRate > 0.0 && sampleRate != shapeSampleRate))
-    {
-        seenRestoreCount = restoreCount;
-        reloadShapeFromEngine();
+    // sample rate moves every bin.
+    if (shapeMirror.followProcessor())
         shapeEditor.repaint();
-    }
 }
 
 bool SunderixAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    // A letter typed with Ctrl, Cmd or Alt is a shortcut meant for the host (save, undo...).
-    if (key.getModifiers().isCommandDown() || key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown())
-        return false;
+    const auto result = typedCode.take (key);
 
-    auto code = key.getKeyCode();
-
-    if (code >= 'a' && code <= 'z')
-        code = code - 'a' + 'A';
-
-    if (code < 'A' || code > 'Z')
-        return false;
-
-    typedKeys += juce::String::charToString ((juce::juce_wchar) code);
-
-    if (typedKeys.length() > 4)
-        typedKeys = typedKeys.getLastCharacters (4);
-
-    if (typedKeys == "TROV")
+    if (result == TypedCode::Result::matched)
     {
         auto& pump = parameters.parameter (ParameterKey::pumpEnabled);
         const auto wasOn = pump.getValue() > 0.5f;
         pump.setValueNotifyingHost (wasOn ? 0.0f : 1.0f);
         showOverlayMessage (wasOn ? "PUMP MODE DEACTIVATED" : "PUMP MODE ACTIVATED");
-
-        typedKeys.clear();
     }
 
-    return true;
+    return result != TypedCode::Result::ignored;
 }
 
 //==============================================================================
@@ -245,7 +193,7 @@ void SunderixAudioProcessorEditor::paint (juce::Graphics& g)
 void SunderixAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
     // The box sits in the middle of the window, where the opaque analyser would hide it.
-    paintOverlayMessage (g, getWidth(), getHeight(), uiScale, overlayMessage, overlayTicks);
+    paintOverlayMessage (g, getWidth(), getHeight(), uiScale, overlayMessage.getText(), overlayMessage.getTicks());
 }
 
 void SunderixAudioProcessorEditor::resized()

@@ -11,16 +11,18 @@
 #include "displays/SpectrumAnalyzer.h"
 #include "model/SpectralShape.h"
 #include "plugin/HeaderBar.h"
-
-#include <array>
+#include "plugin/OverlayMessage.h"
+#include "plugin/ShapeMirror.h"
+#include "plugin/TypedCode.h"
 
 namespace Sunderix
 {
 class SunderixAudioProcessor;
 
-/** The plug-in window: it owns every control and display, wires them to the parameter tree and
-    to the processor's published data, mirrors its own copy of the spectral shape into the
-    engine, and keeps the header in step with the parameters on a 66 ms timer.
+/** The plug-in window: it owns every control and display, wires them to the parameters and to
+    the processor's published data, and keeps them in step with both on a 66 ms timer. What it
+    holds beside them has a class of its own: the shape the user edits (ShapeMirror), the typed
+    code (TypedCode) and the message box (OverlayMessage).
 */
 class SunderixAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Timer,
@@ -37,7 +39,7 @@ public:
     /** Copies the editor's shape into the engine: its weights into the table the engine reads,
         its nodes into the engine's shape, which is the one a session saves.
     */
-    void pushShapeToProcessor (int inputIndex);
+    void pushShapeToProcessor (int inputIndex) { shapeMirror.push (inputIndex); }
 
     /** Lights the SPECTRAL button while the input's band mode is "Spectral". */
     void updateSpectralState();
@@ -55,9 +57,9 @@ public:
     void applyScaleChoice();
 
     float getUiScale() const noexcept { return uiScale; }
-    const juce::String& getOverlayMessage() const noexcept { return overlayMessage; }
-    int getOverlayTicks() const noexcept { return overlayTicks; }
-    SpectralShape& getEditorShape() noexcept { return editorShapes[0]; }
+    const juce::String& getOverlayMessage() const noexcept { return overlayMessage.getText(); }
+    int getOverlayTicks() const noexcept { return overlayMessage.getTicks(); }
+    SpectralShape& getEditorShape() noexcept { return shapeMirror.getShapes()[0]; }
 
     // The children, for the window's tests and the renderer's snapshot.
     HeaderBar& getHeader() noexcept { return header; }
@@ -80,12 +82,11 @@ public:
     /** One tick of the editor's timer, also for the tests and the renderer's snapshot. */
     void timerCallback() override;
 
-    /** The typed-code handler: letters only; "TROV" toggles the pump. */
+    /** The typed code's keys: letters only; "TROV" toggles the pump and says so. */
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     using juce::Component::keyPressed;
 
 private:
-    void reloadShapeFromEngine();
     bool isInputEnabled() const noexcept;
     bool isSpectralBandMode() const noexcept;
     bool isEnvelopeMode() const noexcept;
@@ -96,9 +97,9 @@ private:
     const ParameterReferences& parameters;
     SunderixLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow{this, 500};
-    juce::String typedKeys;
-    juce::String overlayMessage;
-    int overlayTicks = 0;
+    TypedCode typedCode;
+    OverlayMessage overlayMessage;
+    ShapeMirror shapeMirror;
     HeaderBar header;
     float uiScale = 1.0f;
     juce::ComponentBoundsConstrainer sizeConstrainer;
@@ -108,11 +109,6 @@ private:
     ParameterPanel parameterPanel;
     SidechainNode sidechainNode;
     MeterComponent meter;
-    std::array<SpectralShape, 1> editorShapes;
-
-    // Restores and rate changes seen so far, so that the timer notices a new one.
-    int seenRestoreCount = 0;
-    double shapeSampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SunderixAudioProcessorEditor)
 };
