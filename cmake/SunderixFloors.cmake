@@ -29,10 +29,11 @@ endfunction()
 
 # sunderix_add_engine_library (name sources...)
 #
-# The model and the engines as a library of their own, for their tests: the sources compile as in
-# the plug-in, against the non-GUI modules' folder only, and link JUCE's non-GUI modules and
-# nothing else, compiled into a library beside them. A program on it builds, links and runs with no
-# window code at all. (The plug-in links the same sources into its shared code instead, where
+# The model and the engines as a library of their own, for their tests: the sources compile on
+# the same include path as in the plug-in (the non-GUI modules' folder only), with JUCE's settings
+# for a console program, and link JUCE's non-GUI modules and nothing else, compiled into a library
+# beside them. A program on it builds, links and runs with no window code at all. (The plug-in
+# links the same sources, compiled with its own settings, into its shared code instead, where
 # JUCE is compiled once for everything.)
 function (sunderix_add_engine_library name)
     set (juce_library ${name}_juce)

@@ -1,6 +1,8 @@
 # The project's own programs: tests, tools and benchmarks. JUCE's modules are compiled in two
-# places only, since they are by far the heaviest part of the build: in the plug-in's shared code
-# (the Sunderix target, which juce_add_plugin makes a static library) and in sunderix_host below.
+# places for them, since they are by far the heaviest part of the build: in the plug-in's shared
+# code (the Sunderix target, which juce_add_plugin makes a static library) and in sunderix_host
+# below. (The engine tests' library compiles the non-GUI modules a third time: see
+# SunderixFloors.cmake.)
 
 # JUCE as a host application needs it, with the VST3 and LV2 hosting, for the programs that load
 # the built bundles as a DAW does. The modules are linked privately, so that their sources are

@@ -58,7 +58,7 @@ void processSilentBlock (SunderixTest::ProcessorHarness& harness)
 // A value the snapshot forgets to follow stays, for both engines, at what it was when the
 // processor was prepared: every per-input parameter moved between two blocks must reach the
 // settings the engines are configured with.
-TEST (ParameterSnapshot, EveryPerInputParameterMovedBetweenBlocksReachesTheEngines)
+TEST (ParameterSnapshot, EveryPerInputParameterMovedBetweenBlocksReachesTheSettingsTheEnginesTake)
 {
     for (const auto& row : parameterTable())
     {
