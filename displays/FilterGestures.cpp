@@ -25,8 +25,10 @@ float parseFrequencyText (const juce::String& text)
     return cleaned.getFloatValue();
 }
 
-FilterGestures::FilterGestures (FilterOverlay& owner)
-    : overlay (owner)
+FilterGestures::FilterGestures (FilterOverlay& shownOverlay, juce::Component& pointerSurface, juce::SettableTooltipClient& pointerTooltip)
+    : overlay (shownOverlay)
+    , surface (pointerSurface)
+    , surfaceTooltip (pointerTooltip)
 {
 }
 
@@ -77,23 +79,23 @@ void FilterGestures::mouseMove (const juce::MouseEvent& e)
 
     if (overlay.getHighPassButton().contains (e.x, e.y) || overlay.getLowPassButton().contains (e.x, e.y))
     {
-        overlay.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        overlay.setTooltip (overlay.getHighPassButton().contains (e.x, e.y) ? "High-Pass Filter: Click to toggle." : "Low-Pass Filter: Click to toggle.");
+        surface.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        surfaceTooltip.setTooltip (overlay.getHighPassButton().contains (e.x, e.y) ? "High-Pass Filter: Click to toggle." : "Low-Pass Filter: Click to toggle.");
     }
     else if (upperHalf && filters().hpEnabled && nearCorner (filters().hpFreq))
     {
-        overlay.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        overlay.setTooltip ("HP Filter: Drag to adjust frequency. Double-click to type value.");
+        surface.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        surfaceTooltip.setTooltip ("HP Filter: Drag to adjust frequency. Double-click to type value.");
     }
     else if (upperHalf && filters().lpEnabled && nearCorner (filters().lpFreq))
     {
-        overlay.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        overlay.setTooltip ("LP Filter: Drag to adjust frequency. Double-click to type value.");
+        surface.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        surfaceTooltip.setTooltip ("LP Filter: Drag to adjust frequency. Double-click to type value.");
     }
     else
     {
-        overlay.setMouseCursor (juce::MouseCursor::NormalCursor);
-        overlay.setTooltip ("Spectrum Analyzer");
+        surface.setMouseCursor (juce::MouseCursor::NormalCursor);
+        surfaceTooltip.setTooltip ("Spectrum Analyzer");
     }
 }
 

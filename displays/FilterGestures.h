@@ -12,17 +12,20 @@ namespace Sunderix
 class FilterOverlay;
 struct FilterState;
 
-/** What the pointer does to the sidechain filters on the analyser's overlay: a short press on a
-    corner button toggles its filter, a drag near a corner (or along the top strip) moves it, and a
-    double-click there or a click on its frequency label opens a text field for typing it.
+/** What the pointer does to the sidechain filters the analyser's overlay shows: a short press on
+    a corner button toggles its filter, a drag near a corner (or along the top strip) moves it, and
+    a double-click there or a click on its frequency label opens a text field for typing it.
 
-    It listens to the overlay's mouse and writes only the filter parameters of the shown input.
+    The analyser hands it its mouse events (the overlay lets the pointer through to the analyser,
+    but for its boxes and the text field). It sets the cursor and the tooltip of the analyser, and
+    writes only the filter parameters of the shown input.
 */
-class FilterGestures : public juce::MouseListener
+class FilterGestures
 {
 public:
-    explicit FilterGestures (FilterOverlay& overlay);
-    ~FilterGestures() override;
+    /** surface is the component under the pointer, whose cursor and tooltip follow the gestures. */
+    FilterGestures (FilterOverlay& overlay, juce::Component& surface, juce::SettableTooltipClient& surfaceTooltip);
+    ~FilterGestures();
 
     /** The shown input's parameters, which the gestures write; null makes them do nothing. */
     void setParameters (const ParameterReferences* shownInput) noexcept { parameters = shownInput; }
@@ -48,10 +51,10 @@ public:
     juce::TextEditor* getFrequencyEditor() const noexcept { return frequencyEditor.get(); }
     bool isEditingHighPass() const noexcept { return editingHighPass; }
 
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e);
+    void mouseDown (const juce::MouseEvent& e);
+    void mouseDrag (const juce::MouseEvent& e);
+    void mouseUp (const juce::MouseEvent& e);
 
 private:
     const FilterState& filters() const noexcept;
@@ -62,6 +65,8 @@ private:
     DragMode dragModeForPress (const juce::MouseEvent& e);
 
     FilterOverlay& overlay;
+    juce::Component& surface;
+    juce::SettableTooltipClient& surfaceTooltip;
     const ParameterReferences* parameters = nullptr;
 
     std::unique_ptr<juce::TextEditor> frequencyEditor;

@@ -30,12 +30,11 @@ FilterOverlay::FilterOverlay (const FilterState& shownFilters)
     setUpSlopeBox (lpSlopeBox, "LP Filter Slope (dB/oct)");
     addAndMakeVisible (hpSlopeBox);
     addAndMakeVisible (lpSlopeBox);
-    addMouseListener (&gestures, false);
+    setInterceptsMouseClicks (false, true);
 }
 
 FilterOverlay::~FilterOverlay()
 {
-    removeMouseListener (&gestures);
     hpSlopeAttachment.reset();
     lpSlopeAttachment.reset();
 }
@@ -44,7 +43,6 @@ void FilterOverlay::setParameters (const ParameterReferences* shownInput)
 {
     hpSlopeAttachment.reset();
     lpSlopeAttachment.reset();
-    gestures.setParameters (shownInput);
 
     if (shownInput != nullptr)
     {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/ParameterReferences.h"
-#include "displays/FilterGestures.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,21 +26,20 @@ struct FilterState
     their frequency labels, the corner buttons and the display's frame, with the slope boxes on
     top. It covers the whole analyser and is transparent where it draws nothing.
 
-    It draws the filter state its analyser keeps; what the pointer does on it belongs to its
-    FilterGestures, and the slope boxes are JUCE's, attached to the slope parameters.
+    It draws the filter state its analyser keeps. The pointer passes through it to the analyser,
+    whose FilterGestures handle it, except over the slope boxes (JUCE's, attached to the slope
+    parameters) and the gestures' text field.
 */
-class FilterOverlay : public juce::Component,
-                      public juce::SettableTooltipClient
+class FilterOverlay : public juce::Component
 {
 public:
     explicit FilterOverlay (const FilterState& shownFilters);
     ~FilterOverlay() override;
 
-    /** The shown input's parameters, which the slope boxes and the gestures edit; null detaches them. */
+    /** The shown input's parameters, which the slope boxes edit; null detaches them. */
     void setParameters (const ParameterReferences* shownInput);
 
     const FilterState& getFilters() const noexcept { return filters; }
-    FilterGestures& getGestures() noexcept { return gestures; }
 
     juce::Rectangle<int> getHighPassButton() const noexcept { return {4, 4, 24, 24}; }
     juce::Rectangle<int> getLowPassButton() const noexcept { return {getWidth() - 28, 4, 24, 24}; }
@@ -66,7 +64,6 @@ private:
 
     juce::ComboBox hpSlopeBox, lpSlopeBox;
     std::unique_ptr<juce::ComboBoxParameterAttachment> hpSlopeAttachment, lpSlopeAttachment;
-    FilterGestures gestures{*this};
 
     // Drawing storage kept between repaints so that a repaint does not allocate.
     juce::Path fillPath, strokePath;

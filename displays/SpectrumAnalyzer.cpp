@@ -61,8 +61,9 @@ void SpectrumAnalyzer::setInputIndex (int newIndex)
 
 void SpectrumAnalyzer::attachParameters()
 {
-    // An input without parameters (any index but 0) leaves the overlay's controls unattached.
+    // An input without parameters (any index but 0) leaves the filter controls unattached.
     overlay.setParameters (shownParameters());
+    gestures.setParameters (shownParameters());
 }
 
 float SpectrumAnalyzer::valueOf (ParameterKey key) const noexcept

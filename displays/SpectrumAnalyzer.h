@@ -2,6 +2,7 @@
 
 #include "controls/ParameterReferences.h"
 #include "displays/AnalyzerSpectra.h"
+#include "displays/FilterGestures.h"
 #include "displays/FilterOverlay.h"
 #include "displays/StaticLayers.h"
 #include "engine/SpectrumExchange.h"
@@ -17,13 +18,14 @@ namespace Sunderix
 {
 /** The wide display of the output spectrum (rising from the bottom) and the sidechain spectrum
     (hanging from the top) on one logarithmic frequency axis. Bottom right it reads out the ducking
-    depth. Over it all lies its FilterOverlay, which shows the sidechain filters and takes the
-    pointer.
+    depth. Over it all lies its FilterOverlay, which draws the sidechain filters and holds their
+    slope boxes; the pointer's presses and drags go to its FilterGestures.
 
-    It polls the published exchange every 16 ms, reads the filter parameters with each new frame
-    and writes nothing.
+    It polls the published exchange every 16 ms and reads the filter parameters with each new
+    frame; only its gestures and the overlay's boxes write parameters.
 */
 class SpectrumAnalyzer : public juce::Component,
+                         public juce::SettableTooltipClient,
                          private juce::Timer
 {
 public:
@@ -38,14 +40,16 @@ public:
     /** Selects the input whose parameters and sidechain are shown; only input 0 exists. */
     void setInputIndex (int newIndex);
 
-    /** The tooltip shown until the pointer first moves over the display. */
-    void setTooltip (const juce::String& text) { overlay.setTooltip (text); }
-
     /** One poll of the exchange, as the timer does it. */
     void timerCallback() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // The pointer's events, handed to the filter gestures.
+    void mouseMove (const juce::MouseEvent& e) override { gestures.mouseMove (e); }
+    void mouseDown (const juce::MouseEvent& e) override { gestures.mouseDown (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { gestures.mouseDrag (e); }
+    void mouseUp (const juce::MouseEvent& e) override { gestures.mouseUp (e); }
 
     /** On by default: the background is painted once per size and pasted under each repaint. */
     void setCachesStaticLayers (bool shouldCache) { staticLayers.setEnabled (shouldCache); }
@@ -55,6 +59,7 @@ public:
     const FilterState& getFilterState() const noexcept { return filters; }
     float getDuckingDisplay() const noexcept { return duckingDisplay; }
     FilterOverlay& getFilterOverlay() noexcept { return overlay; }
+    FilterGestures& getFilterGestures() noexcept { return gestures; }
 
 private:
     /** Frequency and axis position of one pixel column, rebuilt only when the width or rate changes. */
@@ -127,6 +132,7 @@ private:
     StaticLayers staticLayers;
 
     FilterOverlay overlay{filters};
+    FilterGestures gestures{overlay, *this, *this};
 
     // Drawing storage kept between repaints so that a repaint does not allocate.
     std::vector<Column> columns;

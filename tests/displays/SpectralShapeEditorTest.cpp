@@ -304,18 +304,11 @@ TEST (SpectralShapeEditorActive, InactiveItDrawsNothingAndClicksReachTheAnalyser
     rig.clickAt ({W / 2.0f, 0.75f * H});
 
     const juce::Point<int> lower{300, 250}, upper{300, 100};
-    // The analyser's pointer goes to its filter overlay, which lies over all of it.
-    const auto analyserTakes = [&] (juce::Point<int> at)
-    {
-        auto* taker = area.getComponentAt (at);
-        return taker == &analyzer.getFilterOverlay();
-    };
-
     EXPECT_EQ (area.getComponentAt (lower), &rig.editor);
-    EXPECT_TRUE (analyserTakes (upper)) << "the upper half always belongs to the analyser";
+    EXPECT_EQ (area.getComponentAt (upper), &analyzer) << "the upper half always belongs to the analyser";
 
     rig.editor.setShapeActive (false);
-    EXPECT_TRUE (analyserTakes (lower));
+    EXPECT_EQ (area.getComponentAt (lower), &analyzer);
 
     const auto image = renderComponent (rig.editor);
     auto drawn = 0;

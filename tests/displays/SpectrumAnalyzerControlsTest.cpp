@@ -41,16 +41,15 @@ struct ControlsRig
 
     void press (juce::Point<float> at, int clicks = 1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
-        gestures().mouseDown (mouseEvent (overlay(), at, mods, clicks));
+        analyzer.mouseDown (mouseEvent (analyzer, at, mods, clicks));
     }
 
-    void release (juce::Point<float> at) { gestures().mouseUp (mouseEvent (overlay(), at, {})); }
+    void release (juce::Point<float> at) { analyzer.mouseUp (mouseEvent (analyzer, at, {})); }
 
-    /** Drags on the overlay, whose gestures take it. */
-    void dragAcross (juce::Point<float> from, juce::Point<float> to) { drag (gestures(), overlay(), from, to); }
+    void dragAcross (juce::Point<float> from, juce::Point<float> to) { drag (analyzer, from, to); }
 
     Sunderix::FilterOverlay& overlay() { return analyzer.getFilterOverlay(); }
-    Sunderix::FilterGestures& gestures() { return overlay().getGestures(); }
+    Sunderix::FilterGestures& gestures() { return analyzer.getFilterGestures(); }
 
     float hpCornerX() { return frequencyToX (get ("input0_hpFreq"), 732.0f); }
     float lpCornerX() { return frequencyToX (get ("input0_lpFreq"), 732.0f); }
@@ -280,16 +279,15 @@ TEST (SpectrumAnalyzerTooltips, TheDisplaysTipGivesWayToEachControlsOwnUnderTheP
     rig.set ("input0_hpEnabled", 1.0f);
     rig.refresh();
     rig.analyzer.setTooltip ("the whole display");
-    auto& overlay = rig.overlay();
-    EXPECT_EQ (overlay.getTooltip(), "the whole display") << "the overlay takes the pointer, so it carries the display's tip";
+    auto& analyzer = rig.analyzer;
 
     auto tipAt = [&] (juce::Point<float> at)
     {
-        rig.gestures().mouseMove (mouseEvent (overlay, at, {}));
-        return overlay.getTooltip();
+        analyzer.mouseMove (mouseEvent (analyzer, at, {}));
+        return analyzer.getTooltip();
     };
 
-    EXPECT_EQ (tipAt (overlay.getLowPassButton().getCentre().toFloat()), "Low-Pass Filter: Click to toggle.");
+    EXPECT_EQ (tipAt (rig.overlay().getLowPassButton().getCentre().toFloat()), "Low-Pass Filter: Click to toggle.");
     EXPECT_EQ (tipAt ({rig.hpCornerX(), 60.0f}), "HP Filter: Drag to adjust frequency. Double-click to type value.");
     EXPECT_EQ (tipAt ({rig.hpCornerX(), 250.0f}), "Spectrum Analyzer") << "the lower half belongs to the shape editor";
 }

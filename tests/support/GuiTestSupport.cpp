@@ -68,21 +68,16 @@ void click (juce::Component& component, juce::Point<float> position, juce::Modif
 
 void drag (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps, juce::ModifierKeys modifiers)
 {
-    drag (component, component, from, to, steps, modifiers);
-}
-
-void drag (juce::MouseListener& listener, juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps, juce::ModifierKeys modifiers)
-{
     const auto start = juce::Time::getCurrentTime();
-    listener.mouseDown (mouseEvent (component, from, modifiers, 1, start));
+    component.mouseDown (mouseEvent (component, from, modifiers, 1, start));
 
     for (int i = 1; i <= steps; ++i)
     {
         const auto p = from + (to - from) * ((float) i / (float) steps);
-        listener.mouseDrag (mouseEvent (component, p, modifiers, 1, start, from, true));
+        component.mouseDrag (mouseEvent (component, p, modifiers, 1, start, from, true));
     }
 
-    listener.mouseUp (mouseEvent (component, to, modifiers.withoutMouseButtons(), 1, start, from, true));
+    component.mouseUp (mouseEvent (component, to, modifiers.withoutMouseButtons(), 1, start, from, true));
 }
 
 ::testing::AssertionResult coloursMatch (juce::uint32 actual, juce::uint32 expected, int tolerance)

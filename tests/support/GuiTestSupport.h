@@ -40,11 +40,6 @@ void click (juce::Component& component, juce::Point<float> position, juce::Modif
 /** Press at from, drag through steps to to, release at to. */
 void drag (juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 4, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 
-/** The same drag, handed to a listener of the component's mouse (a component's gestures kept
-    in a class of their own), as the component would pass it on.
-*/
-void drag (juce::MouseListener& listener, juce::Component& component, juce::Point<float> from, juce::Point<float> to, int steps = 4, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
-
 /** Channel-wise comparison of two 0xAARRGGBB colours within a tolerance per channel. */
 ::testing::AssertionResult coloursMatch (juce::uint32 actual, juce::uint32 expected, int tolerance = 2);
 
