@@ -1,7 +1,8 @@
 # The model and the engines stand below the window: their sources compile with an include path
 # that reaches only JUCE's modules without a GUI, so a GUI include in model/ or engine/ (or in
-# their tests) fails to compile. Their objects then join the plug-in's shared code, which compiles
-# JUCE once for everything, with the same definitions and flags.
+# their tests) fails to compile. In the plug-in their objects join its shared code, which compiles
+# JUCE for everything it holds, with the same definitions and flags; their tests link a library of
+# their own, with the non-GUI modules alone (below).
 set (SUNDERIX_NON_GUI_MODULES juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats juce_dsp)
 set (SUNDERIX_NON_GUI_MODULE_DIR "${CMAKE_BINARY_DIR}/juce-non-gui-modules")
 file (MAKE_DIRECTORY "${SUNDERIX_NON_GUI_MODULE_DIR}")
@@ -47,10 +48,7 @@ function (sunderix_add_engine_library name)
     target_compile_definitions (${juce_library} PUBLIC
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
         JUCE_STANDALONE_APPLICATION=1
-        JUCE_USE_CURL=0
-        JUCE_WEB_BROWSER=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_DSP_USE_STATIC_FFTW=1)
+        ${SUNDERIX_JUCE_SETTINGS})
     target_include_directories (${juce_library} PUBLIC ${SUNDERIX_NON_GUI_MODULE_DIR})
     target_link_libraries (${juce_library}
         PRIVATE juce::juce_recommended_config_flags

@@ -10,8 +10,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
-#include <functional>
-#include <memory>
 #include <vector>
 
 namespace Sunderix
@@ -32,8 +30,8 @@ public:
     SpectrumAnalyzer();
     ~SpectrumAnalyzer() override;
 
-    /** The parameters the display and its filter overlay read, and the overlay writes; null
-        detaches them.
+    /** The parameters the display reads and its filter controls (the overlay's slope boxes, the
+        gestures) write; null detaches them.
     */
     void setParameterState (const ParameterReferences* newParameters);
     void setExchange (const SpectrumExchange* newExchange) noexcept { exchange = newExchange; }

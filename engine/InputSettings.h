@@ -43,8 +43,10 @@ struct FollowedField
 };
 
 /** Every field with the parameter it follows. The snapshot reads, compares and adopts the
-    settings through this list alone, so a field listed here reaches both engines with no other
-    change. A toggle reads as on above 0.5 and a choice as its index.
+    settings through this list, so a field listed here reaches both engines with no other change.
+    A toggle reads as on above 0.5 and a choice as its index; the tolerance and the divisor count
+    for floats only. (One rule stands beside the list, in the snapshot: the band's mode and edges
+    move together.)
 
     The release time listed here is the one without tempo: while the release follows the host's
     tempo, the snapshot puts the synced release in its place.

@@ -23,15 +23,18 @@ void forEachField (Visit&& visit)
                 inputSettingsFields);
 }
 
+/** A field's value as its parameter gives it: a toggle on or off, a float in the field's units,
+    a choice as its enum.
+*/
 template <typename Value>
-Value fromPlain (float plain, const FollowedField<Value>& field) noexcept
+Value readField (const ParameterReferences& values, const FollowedField<Value>& field) noexcept
 {
     if constexpr (std::is_same_v<Value, bool>)
-        return plain > 0.5f;
+        return values.isOn (field.key);
     else if constexpr (std::is_same_v<Value, float>)
-        return plain / field.divisor;
+        return values.get (field.key) / field.divisor;
     else
-        return static_cast<Value> ((int) plain);
+        return values.choice<Value> (field.key);
 }
 
 template <typename Value>
@@ -130,7 +133,7 @@ InputSettings ParameterSnapshot::readInputSettings (Tempo tempo) const noexcept
     InputSettings settings;
 
     forEachField ([&] (const auto& field)
-                  { settings.*field.field = fromPlain (values.get (field.key), field); });
+                  { settings.*field.field = readField (values, field); });
 
     settings.releaseMs = releaseMs (tempo);
     return settings;

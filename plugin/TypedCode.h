@@ -20,9 +20,6 @@ public:
 
     Result take (const juce::KeyPress& key);
 
-    /** The last letters typed, at most as many as the code has. */
-    const juce::String& getTypedKeys() const noexcept { return typedKeys; }
-
     static constexpr const char* code = "TROV";
 
 private:

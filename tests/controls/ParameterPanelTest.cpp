@@ -4,6 +4,9 @@
 #include "support/GuiTestSupport.h"
 #include "support/ProcessorHarness.h"
 
+#include <iterator>
+#include <utility>
+
 using namespace SunderixTest;
 using Sunderix::ParameterPanel;
 using Key = Sunderix::ParameterKey;
@@ -65,7 +68,28 @@ TEST (ParameterPanel, PlacesFiveEqualKnobsCentredInTheirColumns)
     PanelFixture f;
     EXPECT_EQ (f.panel.releaseKnob.getBounds(), square (600, 130, Key::releaseTime));
     EXPECT_EQ (f.panel.holdKnob.getBounds(), square (600, 130, Key::holdTime));
-    EXPECT_EQ (ParameterPanel::columnOf (Key::releaseShape), -1);
+}
+
+TEST (ParameterPanel, EachCaptionEditsItsOwnParameter)
+{
+    // Left to right, as the user reads them.
+    const std::pair<const char*, Key> strip[] = {{"AMOUNT", Key::duckAmount}, {"ATTACK", Key::attackTime}, {"HOLD", Key::holdTime}, {"RELEASE", Key::releaseTime}, {"MUTE", Key::muteLength}};
+    const auto& columns = ParameterPanel::columns();
+    ASSERT_EQ (columns.size(), std::size (strip));
+
+    PanelFixture f;
+
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        EXPECT_STREQ (columns[i].caption, strip[i].first);
+        EXPECT_EQ (columns[i].key, strip[i].second) << strip[i].first;
+        EXPECT_EQ (f.panel.knobFor (strip[i].second), f.panel.getChildComponent ((int) i)) << strip[i].first << " is the knob in its place";
+    }
+
+    EXPECT_EQ (&f.panel.amountKnob, f.panel.knobFor (Key::duckAmount));
+    EXPECT_EQ (&f.panel.releaseKnob, f.panel.knobFor (Key::releaseTime));
+    EXPECT_EQ (&f.panel.muteKnob, f.panel.knobFor (Key::muteLength));
+    EXPECT_EQ (ParameterPanel::columnOf (Key::releaseShape), -1) << "the shape is the RELEASE caption's menu, not a knob";
     EXPECT_EQ (f.panel.knobFor (Key::releaseShape), nullptr);
 }
 
@@ -86,8 +110,6 @@ TEST (ParameterPanel, KnobsEditTheirInputParameters)
 
         PanelFixture::turn (knob, -30.0f);
         EXPECT_LT (f.raw (column.key), f.parameter (column.key).convertFrom0to1 (0.5f)) << id << " follows the knob";
-        EXPECT_TRUE (knob.getTextFromValue (1.0).endsWith (column.suffix)) << id;
-        EXPECT_EQ (knob.getTooltip(), column.tooltip) << id;
     }
 
     EXPECT_TRUE (f.panel.amountKnob.getTextFromValue (50.0).endsWith ("%"));

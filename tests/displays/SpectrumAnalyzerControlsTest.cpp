@@ -32,7 +32,7 @@ struct ControlsRig
 
     float get (const juce::String& id) { return processor.getParameters().getRawParameterValue (id)->load(); }
 
-    /** Lets the analyser take up the parameters and lays out its labels, as a tick and a repaint do. */
+    /** Lets the analyser take up the parameters, as a tick does, and paints it. */
     void refresh()
     {
         analyzer.timerCallback();
@@ -273,7 +273,7 @@ TEST (SpectrumAnalyzerPaint, ASteepHighPassAtALowCornerLeavesTheHighsUnshaded)
     EXPECT_NE (pixelAt (after, 5, 100), pixelAt (before, 5, 100)) << "below the corner is shaded";
 }
 
-TEST (SpectrumAnalyzerTooltips, TheDisplaysTipGivesWayToEachControlsOwnUnderThePointer)
+TEST (SpectrumAnalyzerTooltips, ThePointerShowsTheTipOfTheControlUnderIt)
 {
     ControlsRig rig;
     rig.set ("input0_hpEnabled", 1.0f);
