@@ -19,8 +19,9 @@ namespace Sunderix
     depth. Over it all lies its FilterOverlay, which draws the sidechain filters and holds their
     slope boxes; the pointer's presses and drags go to its FilterGestures.
 
-    It polls the published exchange every 16 ms and reads the filter parameters with each new
-    frame; only its gestures and the overlay's boxes write parameters.
+    It polls the published exchange every 16 ms, reading the filter parameters on each tick once
+    a prepared rate has reached the exchange; only its gestures and the overlay's boxes write
+    parameters.
 */
 class SpectrumAnalyzer : public juce::Component,
                          public juce::SettableTooltipClient,

@@ -39,8 +39,8 @@ struct SpectrumFrame
     reads that frame, and compares frameCounter with the value it saw last to learn whether a new
     frame arrived. A reader that is slower than two frames may see values of the next frame among
     those of its own; every value is atomic, so each one is whole. The scalar values are single
-    atomics overwritten every block. prepareToPlay and releaseResources clear the frames while no
-    block runs.
+    atomics overwritten every block. prepareToPlay stamps the frames with the new rate and
+    releaseResources clears them, while no block runs.
 */
 struct SpectrumExchange
 {

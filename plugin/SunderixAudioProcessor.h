@@ -130,7 +130,7 @@ private:
     bool spectralActive = false;
     double currentSampleRate = defaultSampleRate;
 
-    // A restore stores them, the audio thread takes them before its next block (exchange).
+    // Raised by the snapshot when the running engine changes; the next block takes them (exchange).
     std::atomic<bool> spectralResetPending{false};
     std::atomic<bool> fullscaleResetPending{false};
 
