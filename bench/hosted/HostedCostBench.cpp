@@ -4,7 +4,7 @@
 
 #include "HostedPlugin.h"
 #include "TransformFloor.h"
-#include "render/DemoGenerator.h"
+#include "bench/DemoMaterial.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,22 +18,11 @@ namespace
 constexpr double sampleRate = Sunderix::DemoGenerator::sampleRate;
 constexpr int blockSize = 512;
 
-/** The demo's bed and kick, synthesised once. */
-struct Material
-{
-    juce::AudioBuffer<float> bed = Sunderix::DemoGenerator::makeBed();
-    juce::AudioBuffer<float> kick = Sunderix::DemoGenerator::makeKick();
-};
-
-const Material& material()
-{
-    static const Material m;
-    return m;
-}
+using SunderixBench::demoMaterial;
 
 void transformFloor (benchmark::State& state)
 {
-    SunderixBench::runTransformFloor (state, material().bed.getReadPointer (0), material().bed.getNumSamples());
+    SunderixBench::runTransformFloor (state, demoMaterial().bed.getReadPointer (0), demoMaterial().bed.getNumSamples());
 }
 
 /** The whole plug-in in "Spectral" band mode through one format's wrapper, fed as a host feeds it. */
@@ -59,7 +48,7 @@ void hostedProcessBlock (benchmark::State& state, Format format)
     const auto numChannels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
-    const auto& m = material();
+    const auto& m = demoMaterial();
     const auto length = juce::jmin (m.bed.getNumSamples(), m.kick.getNumSamples());
     int position = 0;
 

@@ -5,7 +5,7 @@
 // with it closed; the difference is what the window adds, as a share of one core.
 
 #include "HostedPlugin.h"
-#include "render/DemoGenerator.h"
+#include "bench/DemoMaterial.h"
 #include "window/BareXServer.h"
 
 #include <benchmark/benchmark.h>
@@ -29,18 +29,7 @@ constexpr int blockSize = 512;
 constexpr int measuredSeconds = 10;
 constexpr int repetitions = 3;
 
-/** The demo's material, synthesised once: a stereo bed and a mono kick, looped. */
-struct DemoMaterial
-{
-    juce::AudioBuffer<float> bed = Sunderix::DemoGenerator::makeBed();
-    juce::AudioBuffer<float> kick = Sunderix::DemoGenerator::makeKick();
-};
-
-const DemoMaterial& demoMaterial()
-{
-    static const DemoMaterial material;
-    return material;
-}
+using SunderixBench::demoMaterial;
 
 /** Plays the demo through the instance in blocks of 512 at the pace a sound card sets, until
     stopped; from silentAfterSeconds on (if not negative) it plays silence on every input.
